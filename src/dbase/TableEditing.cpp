@@ -1,0 +1,248 @@
+#include "TableInternals.h"
+
+#include "IndexKey.h"
+#include "MdxLayout.h"
+#include "NumberText.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+
+namespace dbase {
+
+using namespace table_detail;
+
+// ---------------------------------------------------------------------------------------------
+// Editing
+
+void Table::edit() {
+    requireWritable();
+    if (state_ == State::Edit || state_ == State::Insert) return;
+    requireIndexUsable();
+    if (recno_ == 0) throw Error("Cannot edit: there is no current record");
+    File& file = impl_->file;
+    if (share_ == ShareMode::Shared) {
+        if (!file.tryLock(lock_range::record(recno_), 1, true))
+            throw LockError("Record " + std::to_string(recno_) + " is locked by another user");
+        impl_->recordLocked = true;
+    }
+    // Edit what is on disk now: another user may have changed the record since we read it.
+    try {
+        readRecord(recno_, true);
+    } catch (...) {
+        if (impl_->recordLocked) file.unlock(lock_range::record(recno_), 1);
+        impl_->recordLocked = false;
+        throw;
+    }
+    positionOn(recno_);
+    saved_ = current_.bytes();
+    state_ = State::Edit;
+}
+
+void Table::insert() {
+    requireWritable();
+    requireIndexUsable();
+    if (state_ != State::Browse) post();
+    saved_ = current_.bytes();
+    current_.bytes().assign(recordLength_, ' ');
+    state_ = State::Insert;
+}
+
+void Table::post() {
+    requireOpen();
+    if (state_ == State::Browse) return;
+    const bool editing = state_ == State::Edit;
+    movedInOrder_ = !editing; // a new record takes a place of its own
+    if (editing)
+        writeCurrent(recno_);
+    else
+        recno_ = appendCurrent();
+    state_ = State::Browse;
+    impl_->modified = true;
+    if (!editing) bof_ = eof_ = false;
+    // The record is saved; its keys follow, still under the record lock.
+    try {
+        updateKeys(editing ? &saved_ : nullptr, recno_);
+    } catch (...) {
+        if (impl_->recordLocked) impl_->file.unlock(lock_range::record(recno_), 1);
+        impl_->recordLocked = false;
+        throw;
+    }
+    if (impl_->recordLocked) impl_->file.unlock(lock_range::record(recno_), 1);
+    impl_->recordLocked = false;
+}
+
+void Table::cancel() {
+    requireOpen();
+    if (state_ == State::Browse) return;
+    if (impl_->recordLocked) impl_->file.unlock(lock_range::record(recno_), 1);
+    impl_->recordLocked = false;
+    current_.bytes() = saved_;
+    state_ = State::Browse;
+}
+
+void Table::remove() {
+    requireWritable();
+    if (state_ == State::Insert) {
+        cancel();
+        return;
+    }
+    if (recno_ == 0) throw Error("Cannot delete: there is no current record");
+    if (state_ == State::Browse) edit();
+    current_.bytes()[0] = static_cast<char>(layout::kDeletedMark);
+    post();
+    // The index keeps the deleted record's key, so the cursor can step on from its entry.
+    if (const uint32_t r = stepInOrder(1)) {
+        positionOn(r);
+        bof_ = eof_ = false;
+    } else if (const uint32_t p = stepInOrder(-1)) {
+        positionOn(p);
+        bof_ = false;
+        eof_ = true;
+    } else {
+        clearPosition();
+    }
+}
+
+void Table::writeCurrent(uint32_t recno) {
+    const uint64_t offset = headerLength_ + uint64_t(recno - 1) * recordLength_;
+    impl_->file.writeAt(current_.bytes().data(), recordLength_, offset);
+    impl_->dropCache();
+}
+
+// Appends the current buffer as a new record under the header lock and returns its number.
+uint32_t Table::appendCurrent() {
+    File& file = impl_->file;
+    const bool shared = share_ == ShareMode::Shared;
+    if (shared) file.waitLock(lock_range::kHeader, lock_range::kHeaderLength, true);
+    try {
+        // Another user may have appended since we last looked.
+        if (shared) syncRecordCount();
+        const uint32_t recno = recordCount_ + 1;
+        current_.bytes()[0] = static_cast<char>(layout::kLiveMark);
+        std::string& out = impl_->appendBuffer;
+        out = current_.bytes();
+        out.push_back(static_cast<char>(layout::kEndOfFile));
+        const uint64_t offset = headerLength_ + uint64_t(recordCount_) * recordLength_;
+        file.writeAt(out.data(), out.size(), offset);
+        // Cut what a crashed writer may have left after the last record. The sole user of the
+        // table needs to look only once: after that only it appends.
+        if (shared || !impl_->tailCut) {
+            if (file.size() > offset + out.size()) file.truncate(offset + out.size());
+            impl_->tailCut = !shared;
+        }
+        recordCount_ = recno;
+        if (shared) {
+            unsigned char h[layout::kHeaderSize];
+            file.readExact(h, sizeof h, 0);
+            put32(h + layout::kRecordCount, recno);
+            stampToday(h);
+            file.writeAt(h + layout::kUpdateYear, 7, layout::kUpdateYear);
+            file.unlock(lock_range::kHeader, lock_range::kHeaderLength);
+        }
+        impl_->dropCache();
+        return recno;
+    } catch (...) {
+        if (shared) file.unlock(lock_range::kHeader, lock_range::kHeaderLength);
+        throw;
+    }
+}
+
+void Table::setText(int index, std::string_view text) {
+    requireEditing("assign a field");
+    const FieldDef& f = field(index);
+    std::string& bytes = current_.bytes();
+    char* at = bytes.data() + f.offset;
+    const auto width = static_cast<size_t>(f.width);
+    auto invalid = [&](const char* what) {
+        return Error(inQuotes(text) + " is not " + what + " for field " + f.name);
+    };
+    std::string_view trimmed = text;
+    while (!trimmed.empty() && trimmed.front() == ' ') trimmed.remove_prefix(1);
+    while (!trimmed.empty() && trimmed.back() == ' ') trimmed.remove_suffix(1);
+
+    switch (f.type) {
+    case 'C': {
+        std::string_view value = text;
+        while (!value.empty() && value.back() == ' ') value.remove_suffix(1);
+        if (value.size() > width)
+            throw Error(inQuotes(text) + " is too long for field " + f.name + " (" +
+                        std::to_string(f.width) + " characters)");
+        std::memset(at, ' ', width);
+        std::memcpy(at, value.data(), value.size());
+        return;
+    }
+    case 'N':
+    case 'F': {
+        if (trimmed.empty()) {
+            std::memset(at, ' ', width);
+            return;
+        }
+        if (f.decimals == 0 && !number_text::isWholeNumber(trimmed)) throw invalid("a whole number");
+        const auto value = number_text::parse(trimmed);
+        if (!value) throw invalid("a number");
+        const auto stored = number_text::formatForField(*value, f.width, f.decimals);
+        if (!stored) throw Error(inQuotes(text) + " does not fit field " + f.name);
+        std::memcpy(at, stored->data(), stored->size());
+        return;
+    }
+    case 'D': {
+        if (trimmed.empty()) {
+            std::memset(at, ' ', width);
+            return;
+        }
+        const auto date = dateFormat_.parse(trimmed);
+        if (!date) throw invalid("a valid date");
+        setDate(index, *date);
+        return;
+    }
+    case 'L': {
+        const std::string upper = [&] {
+            std::string u(trimmed);
+            for (char& c : u) c = upperAscii(c);
+            return u;
+        }();
+        if (upper.empty()) *at = ' ';
+        else if (upper == "T" || upper == "TRUE" || upper == "Y" || upper == "YES") *at = 'T';
+        else if (upper == "F" || upper == "FALSE" || upper == "N" || upper == "NO") *at = 'F';
+        else throw invalid("a logical value");
+        return;
+    }
+    default: throw Error("Field " + f.name + " cannot be assigned as text");
+    }
+}
+
+void Table::setInteger(int index, int64_t value) { setNumber(index, static_cast<double>(value)); }
+
+void Table::setNumber(int index, double value) {
+    requireEditing("assign a field");
+    const FieldDef& f = field(index);
+    if (f.type != 'N' && f.type != 'F') throw Error("Field " + f.name + " does not hold numbers");
+    const auto text = number_text::formatForField(value, f.width, f.decimals);
+    if (!text) {
+        std::string shown;
+        number_text::appendShortest(std::to_string(value), shown);
+        throw Error(inQuotes(shown) + " does not fit field " + f.name);
+    }
+    std::memcpy(current_.bytes().data() + f.offset, text->data(), text->size());
+}
+
+void Table::setDate(int index, const Date& value) {
+    requireEditing("assign a field");
+    const FieldDef& f = field(index);
+    if (f.type != 'D') throw Error("Field " + f.name + " does not hold dates");
+    if (!value.isValid())
+        throw Error(inQuotes(std::to_string(value.year) + "-" + std::to_string(value.month) + "-" +
+                           std::to_string(value.day)) +
+                    " is not a valid date for field " + f.name);
+    const std::string stored = value.toStorage();
+    std::memcpy(current_.bytes().data() + f.offset, stored.data(), stored.size());
+}
+
+void Table::clear(int index) {
+    requireEditing("clear a field");
+    const FieldDef& f = field(index);
+    std::memset(current_.bytes().data() + f.offset, ' ', static_cast<size_t>(f.width));
+}
+
+} // namespace dbase
