@@ -46,6 +46,10 @@ void padOrStar(std::string& out, size_t from, int width) {
         out.insert(from, w - have, ' ');
 }
 
+// Widths of text add up along a sum; a huge one is refused at the end as too long a key, so it
+// only has to stay clear of overflow on the way.
+int addWidths(int a, int b) { return std::min(a + b, 1 << 24); }
+
 std::string upperName(std::string_view s) {
     std::string out(s);
     for (char& c : out) c = upperAscii(c);
@@ -63,6 +67,7 @@ struct KeyExpression::Node {
     std::function<double(const Record&)> number;
     std::function<Date(const Record&)> date;
     bool noLowerCase = false;   // the text can hold no letter a..z
+    bool constant = false;      // a number known without a record: a literal or a sum of them
     int plainField = -1;        // a bare field name
     std::vector<int> concatenatedFields; // the fields of field+field+..., when that is all it is
 };
@@ -152,50 +157,72 @@ private:
         advance();
     }
 
+    // A sum is one node over all its terms, however many: a chain of nodes, one per "+", would
+    // make evaluating and freeing the key recurse once per term.
     NodePtr parseSum() {
-        NodePtr left = parseTerm();
+        NodePtr first = parseTerm();
+        if (token_.kind != TokenKind::Plus) return first;
+        std::vector<NodePtr> terms{first};
         while (token_.kind == TokenKind::Plus) {
             advance();
-            left = plus(left, parseTerm());
+            terms.push_back(parseTerm());
+            if (terms.back()->type != first->type || first->type == Type::Date)
+                fail("\"+\" cannot join a text, a number and a date");
         }
-        return left;
+        return first->type == Type::Text ? textSum(std::move(terms)) : numberSum(std::move(terms));
     }
 
-    NodePtr plus(const NodePtr& a, const NodePtr& b) {
+    NodePtr textSum(std::vector<NodePtr> terms) {
         auto n = std::make_shared<Node>();
-        if (a->type == Type::Text && b->type == Type::Text) {
-            n->type = Type::Text;
-            n->width = a->width + b->width;
-            n->text = [a, b](const Record& r, std::string& out) {
-                a->text(r, out);
-                b->text(r, out);
-            };
-            auto fieldsOf = [](const Node& x) {
-                if (x.plainField >= 0) return std::vector<int>{x.plainField};
-                return x.concatenatedFields;
-            };
-            std::vector<int> left = fieldsOf(*a), right = fieldsOf(*b);
-            if (!left.empty() && !right.empty()) {
-                left.insert(left.end(), right.begin(), right.end());
-                n->concatenatedFields = left;
-            }
-            n->noLowerCase = a->noLowerCase && b->noLowerCase;
-        } else if (a->type == Type::Number && b->type == Type::Number) {
-            n->type = Type::Number;
-            n->number = [a, b](const Record& r) { return a->number(r) + b->number(r); };
-        } else {
-            fail("\"+\" cannot join a text, a number and a date");
+        n->noLowerCase = true;
+        bool onlyFields = true;
+        for (const NodePtr& t : terms) {
+            n->width = addWidths(n->width, t->width);
+            n->noLowerCase = n->noLowerCase && t->noLowerCase;
+            if (t->plainField >= 0)
+                n->concatenatedFields.push_back(t->plainField);
+            else if (!t->concatenatedFields.empty())
+                n->concatenatedFields.insert(n->concatenatedFields.end(), t->concatenatedFields.begin(),
+                                             t->concatenatedFields.end());
+            else
+                onlyFields = false;
         }
+        if (!onlyFields) n->concatenatedFields.clear();
+        n->text = [terms = std::move(terms)](const Record& r, std::string& out) {
+            for (const NodePtr& t : terms) t->text(r, out);
+        };
         return n;
+    }
+
+    NodePtr numberSum(std::vector<NodePtr> terms) {
+        auto n = std::make_shared<Node>();
+        n->type = Type::Number;
+        n->constant = std::all_of(terms.begin(), terms.end(), [](const NodePtr& t) { return t->constant; });
+        // Added in the order written, as the chain of "+" would.
+        n->number = [terms = std::move(terms)](const Record& r) {
+            double sum = terms.front()->number(r);
+            for (size_t i = 1; i < terms.size(); ++i) sum += terms[i]->number(r);
+            return sum;
+        };
+        return n;
+    }
+
+    // Each "(" of parentheses or of a call is one level of recursion here and in the compiled key.
+    void enter() {
+        if (++depth_ > KeyExpression::kMaxNesting)
+            fail("parentheses and calls are nested deeper than " +
+                 std::to_string(KeyExpression::kMaxNesting) + " levels");
     }
 
     NodePtr parseTerm() {
         const Token t = token_;
         switch (t.kind) {
         case TokenKind::LeftParen: {
+            enter();
             advance();
             NodePtr inner = parseSum();
             expect(TokenKind::RightParen, "')'");
+            --depth_;
             return inner;
         }
         case TokenKind::String: {
@@ -213,12 +240,14 @@ private:
             if (!value) fail("bad number '" + t.text + "'");
             auto n = std::make_shared<Node>();
             n->type = Type::Number;
+            n->constant = true;
             n->number = [v = *value](const Record&) { return v; };
             return n;
         }
         case TokenKind::Name: {
             advance();
             if (token_.kind == TokenKind::LeftParen) {
+                enter();
                 advance();
                 std::vector<NodePtr> args;
                 if (token_.kind != TokenKind::RightParen) {
@@ -229,6 +258,7 @@ private:
                     }
                 }
                 expect(TokenKind::RightParen, "')'");
+                --depth_;
                 return call(upperName(t.text), args);
             }
             return field(t.text);
@@ -267,12 +297,14 @@ private:
         fail("unknown field " + name);
     }
 
-    // The whole-number value of a constant argument such as the 20 of LEFT(Item,20).
+    // The whole-number value of a constant argument such as the 20 of LEFT(Item,20). It sets
+    // the key's width, so it cannot depend on a record: LEFT(Item,Quantity+2) is refused, not
+    // evaluated on an empty record.
     int constant(const std::vector<NodePtr>& args, size_t i, const std::string& fn, int fallback) {
         if (i >= args.size()) return fallback;
         const Node& a = *args[i];
-        if (a.type != Type::Number || a.plainField >= 0 || !a.number)
-            fail(fn + "( needs a number as argument " + std::to_string(i + 1));
+        if (a.type != Type::Number || !a.constant)
+            fail(fn + "( needs a number constant as argument " + std::to_string(i + 1));
         const double v = a.number(Record());
         if (v < 0 || v > 255 || v != std::floor(v))
             fail(fn + "( argument " + std::to_string(i + 1) + " is out of range");
@@ -424,6 +456,7 @@ private:
     const std::vector<FieldDef>& fields_;
     bool ansiCase_;
     size_t pos_ = 0;
+    int depth_ = 0;
     Token token_{TokenKind::End, "", 0};
 };
 

@@ -18,14 +18,18 @@ enum class KeyType : char { Character = 'C', Numeric = 'N', Date = 'D' };
 // and DTOC, written in any letter case.
 class KeyExpression {
 public:
-    // Throws dbase::Error naming an unknown function or field, a type mismatch or a key longer
-    // than kMaxKeyLength.
+    // Throws dbase::Error naming an unknown function or field, a type mismatch, a length or
+    // position that is not a number constant, parentheses and calls nested deeper than
+    // kMaxNesting or a key longer than kMaxKeyLength.
     // With `ansiCase`, UPPER and LOWER change the accented letters of Windows code page 1252
     // too, as dBASE does for tables in that code page; otherwise only a..z and A..Z.
     static KeyExpression compile(std::string_view text, const std::vector<FieldDef>& fields,
                                  bool ansiCase = true);
 
     static constexpr int kMaxKeyLength = 100;
+    // The compiler and the compiled key recurse once per level of parentheses and calls; far
+    // more than any real key needs, and little enough for any thread's stack.
+    static constexpr int kMaxNesting = 64;
 
     KeyExpression();
     ~KeyExpression();

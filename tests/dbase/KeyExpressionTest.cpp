@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <string>
 
 using dbase::Date;
 using dbase::FieldDef;
@@ -128,6 +130,14 @@ TEST(KeyExpression, ErrorsNameWhatIsWrong) {
         {"DTOS(Item)", "DTOS"},
         {"STR(Item,5)", "STR"},
         {"Left(Item)", "LEFT"},
+        // A length or position must be known when the index is made: the key's width depends
+        // on it. An argument that reads a field is refused rather than taken as its constant part.
+        {"LEFT(Item,Quantity+2)", "LEFT"},
+        {"RIGHT(Item,2+Quantity)", "RIGHT"},
+        {"SUBSTR(Item,Quantity+1,3)", "SUBSTR"},
+        {"SUBSTR(Item,1,Cost+3)", "SUBSTR"},
+        {"STR(Cost,Quantity+10)", "STR"},
+        {"STR(Cost,12,Quantity+0)", "STR"},
         {"Item+Item+Item", "120 characters"}, // longer than a key may be
         {"Item $ Category", "'$'"},
         {"", "end of expression"},
@@ -142,4 +152,57 @@ TEST(KeyExpression, ErrorsNameWhatIsWrong) {
                 << c.expression << ": " << e.what();
         }
     }
+}
+
+// Arithmetic on number constants is itself a constant, so it can give a length or a position.
+TEST(KeyExpression, ConstantArithmeticIsALength) {
+    const auto r = makeRecord("Power tools and more", "", "2.5", "", "");
+    EXPECT_EQ(keyOf("LEFT(Category,3+2)", r), "Power");
+    EXPECT_EQ(keyOf("SUBSTR(Category,1+6,(2+3))", r), "tools");
+    EXPECT_EQ(keyOf("STR(Cost,2+2,1)", r), " 2.5");
+}
+
+// A key is a tree as deep as its nesting; a damaged index could hold an expression of any
+// depth, and compiling or evaluating it must not exhaust the stack.
+TEST(KeyExpression, NestingIsLimited) {
+    auto repeat = [](const char* s, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i) out += s;
+        return out;
+    };
+    struct Case {
+        const char* name;
+        std::function<std::string(int)> nested; // an expression `depth` levels deep
+    };
+    const Case cases[] = {
+        {"parentheses", [&](int d) { return repeat("(", d) + "Item" + repeat(")", d); }},
+        {"functions", [&](int d) { return repeat("UPPER(", d) + "Item" + repeat(")", d); }},
+        {"in an argument",
+         [&](int d) { return "LEFT(Item," + repeat("(", d - 1) + "5" + repeat(")", d); }},
+    };
+    for (const Case& c : cases) {
+        EXPECT_NO_THROW(KeyExpression::compile(c.nested(64), *kFields)) << c.name;
+        for (int depth : {65, 20000}) {
+            try {
+                KeyExpression::compile(c.nested(depth), *kFields);
+                ADD_FAILURE() << c.name << ": " << depth << " levels compiled";
+            } catch (const dbase::Error& e) {
+                EXPECT_NE(std::string(e.what()).find("64 levels"), std::string::npos)
+                    << c.name << ", " << depth << " levels: " << std::string(e.what()).substr(0, 200);
+            }
+        }
+    }
+}
+
+// A long chain of "+" is flat, not deep: neither compiling, evaluating nor freeing it recurses
+// once per term.
+TEST(KeyExpression, LongSumsAreFlat) {
+    std::string numbers = "Quantity", texts = "Category";
+    for (int i = 0; i < 200000; ++i) {
+        numbers += "+1";
+        texts += "+''";
+    }
+    const auto r = makeRecord("Tools", "", "", "", "5");
+    EXPECT_EQ(KeyExpression::compile(numbers, *kFields).evaluateNumber(r), 200005);
+    EXPECT_EQ(keyOf(texts, r), std::string("Tools") + std::string(15, ' '));
 }
