@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <random>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -50,7 +51,58 @@ File& File::operator=(File&& other) noexcept {
     return *this;
 }
 
-bool File::tryOpen(const std::string& path, Mode mode) {
+namespace {
+
+// tryOpen's failure for a path that names something other than a regular file, told apart from
+// the system's error numbers so that open() can say so in words.
+constexpr int kNotRegularFile = -1;
+
+// Opens the path; returns the descriptor, or -1 with `error` set to errno or kNotRegularFile.
+int openRegular(const std::string& path, int flags, int& error) {
+    // A FIFO would hold the open until a writer comes along (for ever, for a table tool): open
+    // without waiting, look at what it is, and only then treat it as a file.
+    const bool waitless = !(flags & O_CREAT);
+    int fd;
+    do {
+        fd = ::open(path.c_str(), flags | (waitless ? O_NONBLOCK : 0), 0666);
+    } while (fd < 0 && errno == EINTR);
+    // Another program's lease on a regular file refuses an open that does not wait; this one
+    // may wait for the lease to be given back as any other program's open does.
+    if (fd < 0 && waitless && errno == EWOULDBLOCK) {
+        do {
+            fd = ::open(path.c_str(), flags, 0666);
+        } while (fd < 0 && errno == EINTR);
+    }
+    if (fd < 0) {
+        error = errno;
+        return -1;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int statError = errno;
+        ::close(fd);
+        error = S_ISDIR(st.st_mode) ? EISDIR : st.st_mode != 0 ? kNotRegularFile : statError;
+        return -1;
+    }
+    if (waitless) {
+        const int status = ::fcntl(fd, F_GETFL);
+        if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+            error = errno;
+            ::close(fd);
+            return -1;
+        }
+    }
+    return fd;
+}
+
+std::string describeOpenFailure(const std::string& what, const std::string& path, int error) {
+    if (error == kNotRegularFile) return what + " " + path + ": it is not a regular file";
+    return describe(what, path, error);
+}
+
+} // namespace
+
+bool File::openAs(const std::string& path, Mode mode, int& error) {
     close();
     int flags = O_CLOEXEC;
     switch (mode) {
@@ -58,24 +110,23 @@ bool File::tryOpen(const std::string& path, Mode mode) {
     case Mode::ReadWrite: flags |= O_RDWR; break;
     case Mode::CreateNew: flags |= O_RDWR | O_CREAT | O_EXCL; break;
     }
-    int fd;
-    do {
-        fd = ::open(path.c_str(), flags, 0666);
-    } while (fd < 0 && errno == EINTR);
+    const int fd = openRegular(path, flags, error);
     if (fd < 0) return false;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        errno = EISDIR;
-        return false;
-    }
     fd_ = fd;
     path_ = path;
     return true;
 }
 
+bool File::tryOpen(const std::string& path, Mode mode) {
+    int error = 0;
+    if (openAs(path, mode, error)) return true;
+    errno = error == kNotRegularFile ? EINVAL : error;
+    return false;
+}
+
 void File::open(const std::string& path, Mode mode) {
-    if (!tryOpen(path, mode)) throw Error(describe("Cannot open", path, errno));
+    int error = 0;
+    if (!openAs(path, mode, error)) throw Error(describeOpenFailure("Cannot open", path, error));
 }
 
 void File::close() {
@@ -232,6 +283,104 @@ void Mapping::reset() {
     if (data_) ::munmap(const_cast<char*>(data_), length_);
     data_ = nullptr;
     length_ = 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Replacing a whole file
+
+namespace {
+
+// The file a path names once its symbolic links are followed; the link's own folder is where a
+// relative link is read from. A link to nothing yet gives the path of the file to make.
+std::string followLinks(const std::string& path) {
+    std::string at = path;
+    // As many hops as the system itself follows before it gives up (ELOOP).
+    for (int hops = 0; hops <= 40; ++hops) {
+        struct stat st {};
+        if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return at;
+        std::string to(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+        const ssize_t n = ::readlink(at.c_str(), to.data(), to.size());
+        if (n < 0) throw Error(describe("Cannot replace", path, errno));
+        if (static_cast<size_t>(n) >= to.size()) continue; // it changed under us: read it again
+        to.resize(static_cast<size_t>(n));
+        at = to.front() == '/' ? to : folderOf(at) + to;
+    }
+    throw Error(describe("Cannot replace", path, ELOOP));
+}
+
+// Six characters of a name no one else is likely to pick; O_EXCL settles the rest.
+std::string uniqueSuffix() {
+    static constexpr char kLetters[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937_64 random{std::random_device{}() ^
+                                        (static_cast<uint64_t>(::getpid()) << 32)};
+    std::string suffix(6, ' ');
+    for (char& c : suffix) c = kLetters[random() % (sizeof kLetters - 1)];
+    return suffix;
+}
+
+} // namespace
+
+AtomicFile::AtomicFile(const std::string& target, unsigned newFilePermissions)
+    : target_(followLinks(target)) {
+    struct stat old {};
+    const bool replacing = ::stat(target_.c_str(), &old) == 0;
+    if (replacing && S_ISDIR(old.st_mode)) throw Error(describe("Cannot replace", target_, EISDIR));
+    if (replacing && !S_ISREG(old.st_mode))
+        throw Error(describeOpenFailure("Cannot replace", target_, kNotRegularFile));
+
+    int fd = -1;
+    for (int attempt = 0; fd < 0; ++attempt) {
+        temporary_ = target_ + "." + uniqueSuffix();
+        fd = ::open(temporary_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC,
+                    static_cast<mode_t>(newFilePermissions & 07777));
+        if (fd < 0 && errno != EINTR && (errno != EEXIST || attempt >= 100)) {
+            const int error = errno;
+            temporary_.clear();
+            throw Error(describe("Cannot create a new file beside", target_, error));
+        }
+    }
+    file_.fd_ = fd;
+    file_.path_ = target_;
+    if (replacing) {
+        // Best effort: only the owner's group may be given (the owner itself only by root), and
+        // a file system without Unix permissions refuses both; the new bytes matter more, and a
+        // refusal keeps what the file was made with. The group first, since changing it may
+        // clear the set-ID bits that the mode then restores.
+        [[maybe_unused]] const int grouped = ::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+        [[maybe_unused]] const int moded = ::fchmod(fd, old.st_mode & 07777);
+    }
+}
+
+AtomicFile::~AtomicFile() {
+    file_.close();
+    if (!committed_ && !temporary_.empty()) ::unlink(temporary_.c_str());
+}
+
+void AtomicFile::commit() {
+    if (committed_) return;
+    file_.sync();
+    if (::rename(temporary_.c_str(), target_.c_str()) != 0)
+        throw Error(describe("Cannot replace", target_, errno));
+    committed_ = true;
+    // The rename is in the folder: until the folder is on the disk too, a crash may bring back
+    // the old file, or neither.
+    const std::string folder = folderOf(target_);
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // A folder we may write in but not read cannot be opened; its rename is as durable as the
+    // system makes it without being asked.
+    if (fd < 0) return;
+    const int synced = ::fsync(fd);
+    const int error = errno;
+    ::close(fd);
+    // Some file systems cannot flush a folder at all (EINVAL); that is no failure of ours.
+    if (synced != 0 && error != EINVAL)
+        throw Error(describe("Cannot write the folder of", target_, error));
+}
+
+File AtomicFile::release() {
+    if (!committed_) throw Error("The new " + target_ + " is not in place yet");
+    return std::move(file_);
 }
 
 std::optional<std::string> findFileIgnoringCase(const std::string& folder, const std::string& name) {

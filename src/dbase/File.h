@@ -32,7 +32,8 @@ public:
     File& operator=(const File&) = delete;
 
     enum class Mode { Read, ReadWrite, CreateNew };
-    // Throws dbase::Error naming the path when the file cannot be opened.
+    // Only a regular file opens: a folder, a device or a FIFO is refused (a FIFO without waiting
+    // for a writer). Throws dbase::Error naming the path when the file cannot be opened.
     void open(const std::string& path, Mode mode);
     // Like open, but returns false instead of throwing.
     bool tryOpen(const std::string& path, Mode mode);
@@ -55,8 +56,59 @@ public:
     void unlock(uint64_t start, uint64_t length);
 
 private:
+    friend class AtomicFile;
+
+    // open() and tryOpen(): false with the reason in `error` (errno, or not a regular file).
+    bool openAs(const std::string& path, Mode mode, int& error);
+
     int fd_ = -1;
     std::string path_;
+};
+
+// A file written anew and put in the place of another in one step. The bytes go to a new file
+// beside the target (a unique name, created exclusively); commit() flushes it to the disk,
+// renames it over the target and makes the rename durable. Until commit() the target is not
+// touched, and an AtomicFile dropped without commit() removes its new file: whatever fails,
+// and wherever the process stops, the target is the old file or the new one, never a mix.
+//
+//     AtomicFile out(path);
+//     out.file().writeAt(bytes.data(), bytes.size(), 0);
+//     out.commit();
+//
+// Every failure throws dbase::Error naming the target and the system's reason.
+class AtomicFile {
+public:
+    // Creates the new file beside `target`. A symbolic link is followed: the file it names is
+    // replaced and the link stays a link. The new file takes over the permissions (and, where
+    // the system allows, the group) of the file it replaces; a file made for the first time
+    // gets `newFilePermissions` less the umask. A folder or another file that is not a regular
+    // file as target is refused.
+    explicit AtomicFile(const std::string& target, unsigned newFilePermissions = 0666);
+    // Without commit(), closes and removes the new file.
+    ~AtomicFile();
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    // The new file, for reads, writes, locks and truncation. Its messages name the target.
+    File& file() { return file_; }
+    // The file that is replaced: the target with its symbolic links followed.
+    const std::string& target() const { return target_; }
+    // Where the new file is until commit().
+    const std::string& temporaryPath() const { return temporary_; }
+
+    // Flushes the new file to the disk, renames it over the target and flushes the folder.
+    // The new file stays open (and keeps its locks) under the target's name. A failure of the
+    // last step leaves the new file in place already: committed() tells.
+    void commit();
+    bool committed() const { return committed_; }
+    // After commit(): the open new file, for the caller to go on using it as the table.
+    File release();
+
+private:
+    File file_;
+    std::string target_;
+    std::string temporary_;
+    bool committed_ = false;
 };
 
 // A read-only view of the first `length` bytes of an open file, shared with its writers: what

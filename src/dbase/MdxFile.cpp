@@ -78,31 +78,87 @@ struct MdxFile::Node {
 // The index lock for the length of one operation when others share the file.
 class MdxFile::Lock {
 public:
-    Lock(MdxFile& f, bool exclusive) : f_(f) {
-        if (f_.shared_ && f_.lockDepth_++ == 0) {
-            f_.file_.waitLock(lock_range::kMdx, 1, exclusive && f_.writable_);
-            locked_ = true;
-            try {
-                f_.loadHeader(); // others may have grown the file or moved a root
-            } catch (...) {
-                release();
-                throw;
-            }
-        }
-    }
-    ~Lock() { release(); }
+    Lock(MdxFile& f, bool exclusive) : f_(f) { f_.acquire(exclusive); }
+    ~Lock() { f_.releaseLock(); }
     Lock(const Lock&) = delete;
     Lock& operator=(const Lock&) = delete;
 
 private:
-    void release() {
-        if (f_.shared_ && f_.lockDepth_ > 0 && --f_.lockDepth_ == 0 && locked_)
-            f_.file_.unlock(lock_range::kMdx, 1);
-        locked_ = false;
-    }
     MdxFile& f_;
-    bool locked_ = false;
 };
+
+// Operations nest (an insert locates, a change inserts): only the outermost takes the lock and
+// reads the header again, since others may have grown the file or moved a root meanwhile.
+void MdxFile::acquire(bool exclusive) {
+    if (lockDepth_++ > 0) return;
+    try {
+        if (shared_) {
+            lock_ = RangeLock::wait(file_, lock_range::kMdx, 1, exclusive && writable_);
+            loadHeader();
+        }
+        checkUsable();
+    } catch (...) {
+        releaseLock();
+        throw;
+    }
+}
+
+void MdxFile::releaseLock() {
+    if (lockDepth_ > 0 && --lockDepth_ == 0) lock_.release();
+}
+
+void MdxFile::checkUsable() const {
+    if (broken_)
+        throw IndexInterrupted("A change to the index " + path_ +
+                               " did not complete; rebuild the indexes");
+    if (!changing_ && header_.size() > kChanging && header_[kChanging] != 0)
+        throw IndexInterrupted("The index " + path_ +
+                               " was left half-changed by a program that stopped; rebuild the indexes");
+}
+
+MdxFile::Change::Change(MdxFile& index) {
+    if (!index.isOpen()) return;
+    index.acquire(true);
+    index_ = &index;
+    index.wroteInChange_ = false;
+}
+
+MdxFile::Change::~Change() {
+    if (!index_) return;
+    // Written in part: the trees may be anything now. Others see the mark left in the file.
+    if (!committed_ && index_->wroteInChange_) index_->broken_ = true;
+    index_->releaseLock();
+}
+
+void MdxFile::Change::commit() {
+    if (!index_ || committed_) return;
+    // The sole user keeps the mark until it closes the file: one write instead of two a change.
+    if (index_->changing_ && index_->shared_) index_->writeChanging(false);
+    committed_ = true;
+}
+
+// Before the first write of a change: the file says that it is being changed, and its counter
+// moves on so that others know their copies of its trees are old.
+void MdxFile::touch() {
+    ++generation_;
+    wroteInChange_ = true;
+    if (!changing_) writeChanging(true);
+}
+
+void MdxFile::writeChanging(bool changing) {
+    unsigned char* h = header_.data();
+    if (changing) put32(h + kChangeCounter, get32(h + kChangeCounter) + 1);
+    h[kChanging] = changing ? 1 : 0;
+    file_.writeAt(h + kChangeCounter, kChanging + 1 - kChangeCounter, kChangeCounter);
+    changing_ = changing;
+}
+
+void MdxFile::markChanging(const std::string& path) {
+    File file;
+    file.open(path, File::Mode::ReadWrite);
+    const unsigned char changing = 1;
+    if (file.size() >= kHeaderPages * kPageSize) file.writeAt(&changing, 1, kChanging);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Writing a whole file
@@ -238,6 +294,34 @@ void MdxFile::write(const std::string& path, uint8_t languageDriver, const std::
     syncFolder(folderOf(path));
 }
 
+std::vector<std::pair<std::string, std::string>> MdxFile::readDefinitions(const std::string& path) {
+    File file;
+    file.open(path, File::Mode::Read);
+    auto unreadable = [&](const std::string& why) {
+        return Error("The tags of the index " + path + " cannot be built again: " + why +
+                     "; add them again");
+    };
+    std::vector<unsigned char> h(kHeaderPages * kPageSize);
+    if (file.readAt(h.data(), h.size(), 0) != h.size()) throw unreadable("the file is too short");
+    if (h[kTagSlotLength] != kSlotLength) throw unreadable("it is not a dBASE IV index");
+    const uint16_t used = get16(h.data() + kTagsInUse);
+    if (used > kMaxTags) throw unreadable("it claims " + std::to_string(used) + " tags");
+    std::vector<std::pair<std::string, std::string>> definitions;
+    std::vector<unsigned char> block(kBlockSize);
+    for (int i = 1; i <= used; ++i) {
+        const unsigned char* slot = h.data() + kTagTable + static_cast<size_t>(i) * kSlotLength;
+        const auto* name = reinterpret_cast<const char*>(slot + kSlotName);
+        const std::string tagName = upper(std::string(name, strnlen(name, kSlotNameSize)));
+        const uint32_t page = get32(slot + kSlotHeaderPage);
+        if (tagName.empty() || page < kHeaderPages ||
+            file.readAt(block.data(), kBlockSize, offsetOf(page)) != kBlockSize)
+            throw unreadable("tag " + std::to_string(i) + " cannot be read");
+        const auto* expr = reinterpret_cast<const char*>(block.data() + kTagExpression);
+        definitions.emplace_back(tagName, std::string(expr, strnlen(expr, kTagExpressionSize)));
+    }
+    return definitions;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Opening
 
@@ -248,7 +332,12 @@ void MdxFile::open(const std::string& path, bool writable, bool shared) {
     writable_ = writable;
     shared_ = shared;
     try {
-        loadHeader();
+        // Under the lock: a change someone is making right now is no half-done change.
+        Lock lock(*this, false);
+        if (!shared_) {
+            loadHeader();
+            checkUsable();
+        }
     } catch (...) {
         close();
         throw;
@@ -256,7 +345,17 @@ void MdxFile::open(const std::string& path, bool writable, bool shared) {
 }
 
 void MdxFile::close() {
+    if (changing_ && !broken_ && writable_ && file_.isOpen()) {
+        try {
+            writeChanging(false);
+        } catch (const Error&) {
+            // The mark stays: the index is built again at the next open, nothing is lost.
+        }
+    }
+    lock_.release();
     file_.close();
+    changing_ = wroteInChange_ = broken_ = false;
+    tableName_.clear();
     tags_.clear();
     header_.clear();
     cache_.clear();
@@ -273,6 +372,7 @@ void MdxFile::loadHeader() {
     // Nothing was allocated or changed in the header since it was last read (a root that moves
     // takes a new page, which changes the page count): the tags as read stand.
     if (!tags_.empty() && h == header_) return;
+    ++generation_;
     cache_.clear();
     const uint64_t size = file_.size();
     if (h[kTagSlotLength] != kSlotLength) damaged("it is not a dBASE IV index");
@@ -282,6 +382,8 @@ void MdxFile::loadHeader() {
     if (pageCount_ < kHeaderPages || offsetOf(pageCount_) > size)
         damaged("its page count points past the end of the file");
     languageDriver_ = h[kLanguageDriver];
+    const auto* name = reinterpret_cast<const char*>(h.data() + kFileName);
+    tableName_.assign(name, strnlen(name, kFileNameSize));
 
     std::vector<MdxTag> tags;
     std::vector<unsigned char> block;
@@ -352,6 +454,7 @@ void MdxFile::readBlock(uint32_t page, std::vector<unsigned char>& block) {
 }
 
 void MdxFile::writeBlock(uint32_t page, const std::vector<unsigned char>& block) {
+    touch();
     file_.writeAt(block.data(), kBlockSize, offsetOf(page));
     if (!shared_) {
         if (cache_.size() >= kCacheBlocks) cache_.clear();
@@ -359,12 +462,14 @@ void MdxFile::writeBlock(uint32_t page, const std::vector<unsigned char>& block)
     }
 }
 
+// The new block is written before the page count that takes it in, so that the count never
+// points past the end of the file.
 uint32_t MdxFile::allocateBlock() {
     const uint32_t page = pageCount_;
+    writeBlock(page, std::vector<unsigned char>(kBlockSize, 0));
     pageCount_ += kPagesPerBlock;
-    unsigned char count[4];
-    put32(count, pageCount_);
-    file_.writeAt(count, sizeof count, kPageCount);
+    put32(header_.data() + kPageCount, pageCount_);
+    file_.writeAt(header_.data() + kPageCount, 4, kPageCount);
     return page;
 }
 
@@ -398,6 +503,7 @@ void MdxFile::writeNode(const MdxTag& tag, uint32_t page, const Node& node) {
 
 void MdxFile::setRoot(int t, uint32_t page) {
     MdxTag& tag = tags_[static_cast<size_t>(t)];
+    touch();
     tag.rootPage = page;
     unsigned char root[4];
     put32(root, page);
@@ -442,6 +548,7 @@ void MdxFile::takeLeaf(const MdxTag& tag, uint32_t page, std::vector<unsigned ch
     cursor.leaf.swap(block);
     cursor.leafPage = page;
     cursor.count = n;
+    cursor.generation = generation_;
 }
 
 uint32_t MdxFile::recno(const MdxCursor& c) const {
@@ -512,6 +619,7 @@ bool MdxFile::edge(int t, bool toLast, MdxCursor& cursor) {
 
 // Moves to the next (or previous) leaf that holds entries, through the inner nodes of the path.
 bool MdxFile::stepLeaf(MdxCursor& cursor, bool forward) {
+    if (cursor.generation != generation_) return resume(cursor, forward);
     const MdxTag& tag = tags_[static_cast<size_t>(cursor.tag)];
     std::vector<unsigned char>& block = scratch_;
     std::string previous;
@@ -554,6 +662,26 @@ bool MdxFile::stepLeaf(MdxCursor& cursor, bool forward) {
         return true;
     }
     damaged("tag " + tag.name + " has a loop");
+}
+
+// The tree changed since the cursor read its leaf (another user split or emptied nodes): the path
+// it came down may lead elsewhere now. Its place is found again from the entry it stands next
+// to, and the step is taken from there.
+bool MdxFile::resume(MdxCursor& cursor, bool forward) {
+    const int t = cursor.tag;
+    if (cursor.count == 0) return edge(t, !forward, cursor);
+    const MdxTag& tag = tags_[static_cast<size_t>(t)];
+    const int at = forward ? cursor.count - 1 : 0;
+    const std::string anchor(keyAt(cursor.leaf, tag, at));
+    const uint32_t record = get32(entryAt(cursor.leaf, tag, at));
+    if (locate(t, anchor, record, cursor)) return forward ? next(cursor) : prior(cursor);
+    // Its entry is gone too (the record's key changed): go by the key alone.
+    if (forward) {
+        if (descend(t, anchor, true, cursor)) return true;
+        return cursor.pos >= cursor.count && stepLeaf(cursor, true);
+    }
+    if (!descend(t, anchor, false, cursor)) return edge(t, true, cursor); // every key is before it
+    return prior(cursor);
 }
 
 bool MdxFile::first(int t, MdxCursor& cursor) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "Error.h"
 #include "File.h"
+#include "RangeLock.h"
 
 #include <cstdint>
 #include <functional>
@@ -37,6 +39,14 @@ struct TagBuild {
     std::vector<uint32_t> recnos; // one per entry
 };
 
+// The index was being changed by a program that stopped before it finished (or by a change that
+// failed half-way): its trees cannot be trusted, though its tag definitions can still be read
+// and the tags built again from them.
+class IndexInterrupted : public Error {
+public:
+    using Error::Error;
+};
+
 // A position in a tag: the path of inner nodes from the root and a copy of the leaf.
 struct MdxCursor {
     struct Level {
@@ -49,6 +59,7 @@ struct MdxCursor {
     std::vector<unsigned char> leaf;
     int count = 0; // entries in the leaf
     int pos = -1;  // the current entry; -1 or count when off the leaf
+    uint64_t generation = 0; // MdxFile::generation() when the leaf was read
 
     bool onEntry() const { return pos >= 0 && pos < count; }
 };
@@ -59,6 +70,32 @@ class MdxFile {
 public:
     // Writes an index file holding these tags, beside `path`, and renames it over `path`.
     static void write(const std::string& path, uint8_t languageDriver, const std::vector<TagBuild>& tags);
+
+    // The tags' names and key expressions as the file lists them, read without trusting its
+    // trees, its page count or a change left half-done: what rebuilding the tags needs. Throws
+    // when even these cannot be read.
+    static std::vector<std::pair<std::string, std::string>> readDefinitions(const std::string& path);
+    // Marks the index file as being changed, before something that makes its trees wrong until
+    // they are built again (the records are renumbered): a stop before the rebuild is noticed.
+    static void markChanging(const std::string& path);
+
+    // One change to the index (the keys of one record in every tag). While it lasts, others
+    // sharing the file wait; the file is marked as being changed from its first write on, and
+    // commit() marks it complete. A change that ends without commit() after writing something
+    // leaves the mark, so that the index is built again before anyone trusts it. Without an open
+    // index a change does nothing.
+    class Change {
+    public:
+        explicit Change(MdxFile& index);
+        ~Change();
+        Change(const Change&) = delete;
+        Change& operator=(const Change&) = delete;
+        void commit();
+
+    private:
+        MdxFile* index_ = nullptr;
+        bool committed_ = false;
+    };
 
     MdxFile() = default;
     MdxFile(const MdxFile&) = delete;
@@ -71,6 +108,12 @@ public:
     bool isOpen() const { return file_.isOpen(); }
     const std::string& path() const { return path_; }
     uint8_t languageDriver() const { return languageDriver_; }
+    // The name of the table the index was made for, as the index records it ("" when it does not).
+    const std::string& tableName() const { return tableName_; }
+
+    // Counts every change seen: made here, or found in the header when others made it. A cursor
+    // whose leaf is older finds its place again by key.
+    uint64_t generation() const { return generation_; }
 
     const std::vector<MdxTag>& tags() const { return tags_; }
 
@@ -110,7 +153,13 @@ private:
     struct Node;
     class Lock;
 
+    void acquire(bool exclusive);
+    void releaseLock();
     void loadHeader();
+    void checkUsable() const;
+    void writeChanging(bool changing);
+    void touch();
+    bool resume(MdxCursor& cursor, bool forward);
     void readBlock(uint32_t page, std::vector<unsigned char>& block);
     void writeBlock(uint32_t page, const std::vector<unsigned char>& block);
     uint32_t allocateBlock();
@@ -138,6 +187,12 @@ private:
     std::vector<MdxTag> tags_;
     std::unordered_map<uint32_t, std::vector<unsigned char>> cache_; // sole use only
     int lockDepth_ = 0;
+    RangeLock lock_;
+    bool changing_ = false;    // the file is marked as being changed, by us
+    bool wroteInChange_ = false;
+    bool broken_ = false;      // a change of ours failed half-way
+    uint64_t generation_ = 0;
+    std::string tableName_;
     bool byteOrder_ = true;
     std::vector<unsigned char> header_;  // the file header as last read
     std::vector<unsigned char> scratch_; // a block being looked at

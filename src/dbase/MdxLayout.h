@@ -25,6 +25,11 @@
 //   36     4    first free page (0: no free list)
 //   40     4    free blocks (0)
 //   44     3    last update date
+//   48     4    change counter: this program adds 1 for every change to the file, so that other
+//               users see that trees they have read may have changed (a root that moved, a
+//               block that was freed); other dBASE programs leave these reserved bytes alone
+//   52     1    1 while a change is being made, 0 when it is complete: a program killed in the
+//               middle of a change leaves 1, and the index is built again before it is used
 //   512    32   tag slot 0, reserved; its byte 17 (file byte 529) is 1
 //   544    32*n tag slots 1..47
 //
@@ -95,6 +100,8 @@ constexpr size_t kPageCount = 32;
 constexpr size_t kFreePage = 36;
 constexpr size_t kFreeBlocks = 40;
 constexpr size_t kUpdated = 44;
+constexpr size_t kChangeCounter = 48;
+constexpr size_t kChanging = 52;
 constexpr size_t kSlotZeroMarker = 529;
 constexpr size_t kTagTable = 512;
 

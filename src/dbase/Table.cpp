@@ -186,18 +186,21 @@ void Table::openFile(const std::string& path, ShareMode share, Access access) {
         throw;
     }
     impl_->modified = false;
-    impl_->recordLocked = false;
+    impl_->recordLock.release();
     current_ = Record(fields_, &dateFormat_);
     impl_->candidate = Record(fields_, &dateFormat_);
     impl_->scratch = Record(fields_, &dateFormat_);
     try {
         openIndex();
+        state_ = State::Browse;
+        repairInterruptedIndex();
     } catch (...) {
+        state_ = State::Closed;
+        impl_->mdx.close();
         file.close();
         path_.clear();
         throw;
     }
-    state_ = State::Browse;
     first();
 }
 
@@ -338,18 +341,13 @@ void Table::syncRecordCount() {
 void Table::writeHeaderUpdate() {
     File& file = impl_->file;
     const bool shared = share_ == ShareMode::Shared;
-    if (shared) file.waitLock(lock_range::kHeader, lock_range::kHeaderLength, true);
-    try {
-        unsigned char h[layout::kHeaderSize];
-        file.readExact(h, sizeof h, 0);
-        if (!shared) put32(h + layout::kRecordCount, recordCount_);
-        stampToday(h);
-        file.writeAt(h + layout::kUpdateYear, 7, layout::kUpdateYear);
-    } catch (...) {
-        if (shared) file.unlock(lock_range::kHeader, lock_range::kHeaderLength);
-        throw;
-    }
-    if (shared) file.unlock(lock_range::kHeader, lock_range::kHeaderLength);
+    RangeLock header;
+    if (shared) header = RangeLock::wait(file, lock_range::kHeader, lock_range::kHeaderLength, true);
+    unsigned char h[layout::kHeaderSize];
+    file.readExact(h, sizeof h, 0);
+    if (!shared) put32(h + layout::kRecordCount, recordCount_);
+    stampToday(h);
+    file.writeAt(h + layout::kUpdateYear, 7, layout::kUpdateYear);
 }
 
 int Table::codePage() const { return codePageOf(languageDriver_); }
@@ -417,9 +415,14 @@ void Table::pack() {
     requireWritable();
     if (share_ != ShareMode::Exclusive) throw Error("Packing " + path_ + " needs exclusive use");
     if (state_ != State::Browse) post();
+    // Record numbers change: every tag is built again afterwards. Know that this can be done
+    // before anything is written.
+    const auto definitions = indexDefinitionsForRebuild();
+    for (const auto& [name, expression] : definitions) KeyExpression::compile(expression, *fields_);
     File& old = impl_->file;
     const std::string temp = path_ + ".pack";
-    std::filesystem::remove(temp);
+    std::error_code ignored;
+    std::filesystem::remove(temp, ignored);
     File out;
     out.open(temp, File::Mode::CreateNew);
     // Whoever opens the path after the rename finds the new file already taken.
@@ -448,13 +451,19 @@ void Table::pack() {
         stampToday(header.data());
         out.writeAt(header.data(), header.size(), 0);
         out.sync();
+        // From the rename on, the index names records by their old numbers: should the program
+        // stop before the tags are built again, the next opener must know.
+        if (!definitions.empty()) {
+            impl_->mdx.close();
+            MdxFile::markChanging(indexPath());
+        }
         std::error_code ec;
         std::filesystem::rename(temp, path_, ec);
         if (ec) throw Error("Cannot pack " + path_ + ": " + ec.message());
     } catch (...) {
         out.close();
-        std::error_code ignored;
         std::filesystem::remove(temp, ignored);
+        if (!impl_->mdx.isOpen()) openIndex(); // the old table stands, and so does its index
         throw;
     }
     syncFolder(folderOf(path_));
@@ -463,14 +472,12 @@ void Table::pack() {
     old.setPath(path_);
     impl_->modified = false;
     loadHeader();
-    // Record numbers have changed: every tag is built again.
-    std::vector<std::pair<std::string, std::string>> definitions;
-    for (const IndexDefinition& d : indexes()) definitions.emplace_back(d.name, d.expression);
     if (definitions.empty())
         openIndex();
     else
         writeIndexFile(definitions);
     first();
+    if (!indexProblem_.empty()) throw Error(indexProblem_);
 }
 
 } // namespace dbase

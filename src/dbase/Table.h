@@ -178,11 +178,13 @@ public:
     std::vector<IndexDefinition> indexes() const;
     // Adds an expression tag (replacing a tag of the same name) and sets the table's
     // production index flag. The expression is checked first: nothing is written for one the
-    // engine cannot compile.
+    // engine cannot compile or the index cannot hold (over kMaxExpressionLength characters).
+    static constexpr size_t kMaxExpressionLength = 219;
     void addIndex(const std::string& name, const std::string& expression);
     // Deletes a tag; the index file goes with the last one and the flag is cleared.
     void deleteIndex(const std::string& name);
-    // Builds every tag again from the records.
+    // Builds every tag again from the records, from the tag definitions alone when the index's
+    // trees cannot be used.
     void reindex();
     // Reads in the order of this tag from now on; "" for record order. The cursor stays on its
     // record.
@@ -221,12 +223,14 @@ private:
     uint32_t firstInOrder(bool fromEnd);
     uint32_t stepInOrder(int step);
     uint32_t walkIndex(bool onEntry, int step);
-    void locateCurrent();
+    bool locateCurrent();
     void checkIndexedRecord(uint32_t recno);
-    void updateKeys(const std::string* before, uint32_t recno);
+    bool updateKeys(const std::string* before, uint32_t recno);
     void openIndex();
     std::string indexPath() const;
     void writeIndexFile(const std::vector<std::pair<std::string, std::string>>& definitions);
+    std::vector<std::pair<std::string, std::string>> indexDefinitionsForRebuild();
+    void repairInterruptedIndex();
     void setIndexFlag(bool on);
     void requireExclusive(const char* operation) const;
     void requireIndexUsable() const;
@@ -236,7 +240,7 @@ private:
     void clearPosition();
     uint32_t scanFrom(uint32_t start, int step);
     void writeCurrent(uint32_t recno);
-    uint32_t appendCurrent();
+    void writeAppended(uint32_t recno);
     void syncRecordCount();
     void writeHeaderUpdate();
 
@@ -259,6 +263,7 @@ private:
     std::vector<std::string> tagProblems_;     // why a tag cannot be used until rebuilt
     std::string indexProblem_;                 // why the index as a whole cannot be used
     std::string collationProblem_;             // why it can be read but not kept
+    bool indexInterrupted_ = false;            // a change to it was left half-done
     int selectedTag_ = -1;
     std::string selectedName_;
 

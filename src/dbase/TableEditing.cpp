@@ -14,24 +14,35 @@ using namespace table_detail;
 
 // ---------------------------------------------------------------------------------------------
 // Editing
+//
+// The locks a change takes, in this order and never the other way round, so that no two users
+// can wait for each other:
+//   1. record n: from edit() to post() or cancel(). No one else changes the record meanwhile, so
+//      the keys it had when edit() read it are the keys the index holds for it.
+//   2. the index: for one post(), from before its first key is written until the record itself
+//      is written. No one reads a tree half-changed, or finds a record's new keys without the
+//      record (or the record without its keys).
+//   3. header and appending: while a new record takes its number, is written and counted.
+//   4. the new record: tried (never waited for) when it takes its number, held to the end of
+//      post(), so that no one edits a record whose keys are not in yet.
+// Readers take the index lock shared for each step that reads the tree; records are read
+// without locks.
 
 void Table::edit() {
     requireWritable();
     if (state_ == State::Edit || state_ == State::Insert) return;
     requireIndexUsable();
     if (recno_ == 0) throw Error("Cannot edit: there is no current record");
-    File& file = impl_->file;
+    Impl& d = *impl_;
     if (share_ == ShareMode::Shared) {
-        if (!file.tryLock(lock_range::record(recno_), 1, true))
-            throw LockError("Record " + std::to_string(recno_) + " is locked by another user");
-        impl_->recordLocked = true;
+        d.recordLock = RangeLock::attempt(d.file, lock_range::record(recno_), 1, true);
+        if (!d.recordLock) throw LockError("Record " + std::to_string(recno_) + " is locked by another user");
     }
     // Edit what is on disk now: another user may have changed the record since we read it.
     try {
         readRecord(recno_, true);
     } catch (...) {
-        if (impl_->recordLocked) file.unlock(lock_range::record(recno_), 1);
-        impl_->recordLocked = false;
+        d.recordLock.release();
         throw;
     }
     positionOn(recno_);
@@ -48,35 +59,49 @@ void Table::insert() {
     state_ = State::Insert;
 }
 
+// Saves the record: its keys first, then the record. A failure before anything is written leaves
+// the files as they were and the table still editing (cancel() ends that); a failure half-way
+// leaves the index marked for rebuilding.
 void Table::post() {
     requireOpen();
     if (state_ == State::Browse) return;
+    Impl& d = *impl_;
     const bool editing = state_ == State::Edit;
-    movedInOrder_ = !editing; // a new record takes a place of its own
-    if (editing)
-        writeCurrent(recno_);
-    else
-        recno_ = appendCurrent();
-    state_ = State::Browse;
-    impl_->modified = true;
-    if (!editing) bof_ = eof_ = false;
-    // The record is saved; its keys follow, still under the record lock.
-    try {
-        updateKeys(editing ? &saved_ : nullptr, recno_);
-    } catch (...) {
-        if (impl_->recordLocked) impl_->file.unlock(lock_range::record(recno_), 1);
-        impl_->recordLocked = false;
-        throw;
+    MdxFile::Change change(d.mdx);
+    RangeLock appending;
+    RangeLock newRecord;
+    uint32_t recno = recno_;
+    if (!editing) {
+        if (share_ == ShareMode::Shared) {
+            appending = RangeLock::wait(d.file, lock_range::kHeader, lock_range::kHeaderLength, true);
+            syncRecordCount(); // others may have appended since we last looked
+        }
+        recno = recordCount_ + 1;
+        if (share_ == ShareMode::Shared) {
+            newRecord = RangeLock::attempt(d.file, lock_range::record(recno), 1, true);
+            if (!newRecord) throw LockError("Record " + std::to_string(recno) + " is locked by another user");
+        }
+        current_.bytes()[0] = static_cast<char>(layout::kLiveMark);
     }
-    if (impl_->recordLocked) impl_->file.unlock(lock_range::record(recno_), 1);
-    impl_->recordLocked = false;
+    const bool moved = updateKeys(editing ? &saved_ : nullptr, recno);
+    if (editing)
+        writeCurrent(recno);
+    else
+        writeAppended(recno);
+    appending.release();
+    change.commit();
+    d.recordLock.release();
+    recno_ = recno;
+    movedInOrder_ = !editing || moved; // a new record takes a place of its own
+    state_ = State::Browse;
+    d.modified = true;
+    if (!editing) bof_ = eof_ = false;
 }
 
 void Table::cancel() {
     requireOpen();
     if (state_ == State::Browse) return;
-    if (impl_->recordLocked) impl_->file.unlock(lock_range::record(recno_), 1);
-    impl_->recordLocked = false;
+    impl_->recordLock.release();
     current_.bytes() = saved_;
     state_ = State::Browse;
 }
@@ -90,7 +115,12 @@ void Table::remove() {
     if (recno_ == 0) throw Error("Cannot delete: there is no current record");
     if (state_ == State::Browse) edit();
     current_.bytes()[0] = static_cast<char>(layout::kDeletedMark);
-    post();
+    try {
+        post();
+    } catch (...) {
+        cancel(); // the record was not deleted: no deletion mark may linger in the buffer
+        throw;
+    }
     // The index keeps the deleted record's key, so the cursor can step on from its entry.
     if (const uint32_t r = stepInOrder(1)) {
         positionOn(r);
@@ -110,42 +140,31 @@ void Table::writeCurrent(uint32_t recno) {
     impl_->dropCache();
 }
 
-// Appends the current buffer as a new record under the header lock and returns its number.
-uint32_t Table::appendCurrent() {
-    File& file = impl_->file;
+// Writes the current buffer as record recno, the one after the last (under the append lock when
+// shared), and counts it.
+void Table::writeAppended(uint32_t recno) {
+    Impl& d = *impl_;
     const bool shared = share_ == ShareMode::Shared;
-    if (shared) file.waitLock(lock_range::kHeader, lock_range::kHeaderLength, true);
-    try {
-        // Another user may have appended since we last looked.
-        if (shared) syncRecordCount();
-        const uint32_t recno = recordCount_ + 1;
-        current_.bytes()[0] = static_cast<char>(layout::kLiveMark);
-        std::string& out = impl_->appendBuffer;
-        out = current_.bytes();
-        out.push_back(static_cast<char>(layout::kEndOfFile));
-        const uint64_t offset = headerLength_ + uint64_t(recordCount_) * recordLength_;
-        file.writeAt(out.data(), out.size(), offset);
-        // Cut what a crashed writer may have left after the last record. The sole user of the
-        // table needs to look only once: after that only it appends.
-        if (shared || !impl_->tailCut) {
-            if (file.size() > offset + out.size()) file.truncate(offset + out.size());
-            impl_->tailCut = !shared;
-        }
-        recordCount_ = recno;
-        if (shared) {
-            unsigned char h[layout::kHeaderSize];
-            file.readExact(h, sizeof h, 0);
-            put32(h + layout::kRecordCount, recno);
-            stampToday(h);
-            file.writeAt(h + layout::kUpdateYear, 7, layout::kUpdateYear);
-            file.unlock(lock_range::kHeader, lock_range::kHeaderLength);
-        }
-        impl_->dropCache();
-        return recno;
-    } catch (...) {
-        if (shared) file.unlock(lock_range::kHeader, lock_range::kHeaderLength);
-        throw;
+    std::string& out = d.appendBuffer;
+    out = current_.bytes();
+    out.push_back(static_cast<char>(layout::kEndOfFile));
+    const uint64_t offset = headerLength_ + uint64_t(recno - 1) * recordLength_;
+    d.file.writeAt(out.data(), out.size(), offset);
+    // Cut what a crashed writer may have left after the last record. The sole user of the
+    // table needs to look only once: after that only it appends.
+    if (shared || !d.tailCut) {
+        if (d.file.size() > offset + out.size()) d.file.truncate(offset + out.size());
+        d.tailCut = !shared;
     }
+    recordCount_ = recno;
+    if (shared) {
+        unsigned char h[layout::kHeaderSize];
+        d.file.readExact(h, sizeof h, 0);
+        put32(h + layout::kRecordCount, recno);
+        stampToday(h);
+        d.file.writeAt(h + layout::kUpdateYear, 7, layout::kUpdateYear);
+    }
+    d.dropCache();
 }
 
 void Table::setText(int index, std::string_view text) {

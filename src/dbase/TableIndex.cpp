@@ -12,6 +12,8 @@ namespace dbase {
 
 using namespace table_detail;
 
+static_assert(Table::kMaxExpressionLength == mdx::kTagExpressionSize - 1, "the expression and its NUL");
+
 // ---------------------------------------------------------------------------------------------
 // The production index
 
@@ -33,6 +35,7 @@ void Table::openIndex() {
     tagProblems_.clear();
     indexProblem_.clear();
     collationProblem_.clear();
+    indexInterrupted_ = false;
     selectedTag_ = -1;
     d.cursorStale = true;
     if (mdxFlag_ == 0) {
@@ -41,6 +44,13 @@ void Table::openIndex() {
     }
     try {
         d.mdx.open(indexPath(), access_ == Access::ReadWrite, share_ == ShareMode::Shared);
+        // A table's index is named after it, and says so inside: an index copied or renamed
+        // beside another table describes other records.
+        const std::string& madeFor = d.mdx.tableName();
+        const std::string name = tableNameOf(path_).substr(0, mdx::kFileNameSize - 1);
+        if (!madeFor.empty() && !sameName(madeFor, name))
+            throw Error("The index " + d.mdx.path() + " was made for table " + madeFor + ", not " + name +
+                        "; rebuild the indexes");
         // The index says how it sorts; an index this engine rebuilt says 0 when the table's
         // driver sorts otherwise.
         const uint8_t driver = d.mdx.languageDriver();
@@ -65,6 +75,7 @@ void Table::openIndex() {
         }
     } catch (const Error& e) {
         indexProblem_ = e.what();
+        indexInterrupted_ = dynamic_cast<const IndexInterrupted*>(&e) != nullptr;
         d.mdx.close();
         tagExpressions_.clear();
         tagProblems_.clear();
@@ -97,11 +108,12 @@ void Table::setIndexFlag(bool on) {
     mdxFlag_ = flag;
 }
 
-// The keys of the record just saved: its new keys in every tag, and for an edit the old ones
-// out where they differ.
-void Table::updateKeys(const std::string* before, uint32_t recno) {
+// The keys of the record about to be saved as recno: its new keys in every tag, and for an edit
+// the old ones out where they differ. Returns whether its place in the selected tag changes.
+bool Table::updateKeys(const std::string* before, uint32_t recno) {
     Impl& d = *impl_;
-    if (!d.mdx.isOpen()) return;
+    if (!d.mdx.isOpen()) return false;
+    bool moved = false;
     std::string oldKey;
     for (size_t t = 0; t < tagExpressions_.size(); ++t) {
         const KeyExpression& e = tagExpressions_[t];
@@ -110,14 +122,15 @@ void Table::updateKeys(const std::string* before, uint32_t recno) {
             d.scratch.bytes() = *before;
             e.evaluate(d.scratch, oldKey);
             if (oldKey == d.key) continue;
-            if (static_cast<int>(t) == selectedTag_) movedInOrder_ = true;
             // An entry that is not there (an index another program kept differently) is no
             // reason to refuse the change: the new key goes in all the same.
             d.mdx.remove(static_cast<int>(t), oldKey, recno);
         }
+        if (static_cast<int>(t) == selectedTag_) moved = true;
         d.mdx.insert(static_cast<int>(t), d.key, recno);
     }
     d.cursorStale = true;
+    return moved;
 }
 
 // Writes a new index file with these tags (name, expression) built from every record, deleted
@@ -211,6 +224,10 @@ void Table::addIndex(const std::string& name, const std::string& expression) {
                         }) &&
                         !(name[0] >= '0' && name[0] <= '9');
     if (!nameOk) throw Error("Index tag name " + inQuotes(name) + " is not 1 to 10 letters, digits or _");
+    if (expression.size() > kMaxExpressionLength)
+        throw Error("The index expression is " + std::to_string(expression.size()) +
+                    " characters long; an index tag holds at most " +
+                    std::to_string(kMaxExpressionLength));
     KeyExpression::compile(expression, *fields_); // fails before anything is written
     std::vector<std::pair<std::string, std::string>> definitions;
     for (const IndexDefinition& d : indexes())
@@ -238,13 +255,48 @@ void Table::deleteIndex(const std::string& name) {
 
 void Table::reindex() {
     requireExclusive("rebuild the indexes");
-    // Without a readable list of tags there is nothing to rebuild from; adding a tag writes a
-    // new index in place of the unreadable one.
-    if (!indexProblem_.empty()) throw Error(indexProblem_);
     if (state_ != State::Browse) post();
-    std::vector<std::pair<std::string, std::string>> definitions;
-    for (const MdxTag& tag : impl_->mdx.tags()) definitions.emplace_back(tag.name, tag.expression);
+    const auto definitions = indexDefinitionsForRebuild();
     if (!definitions.empty()) writeIndexFile(definitions);
+}
+
+// The tags to build again: as the open index has them, or, when it cannot be used (trees damaged,
+// a change left half-done), as its file still lists them.
+std::vector<std::pair<std::string, std::string>> Table::indexDefinitionsForRebuild() {
+    std::vector<std::pair<std::string, std::string>> definitions;
+    if (indexProblem_.empty()) {
+        for (const IndexDefinition& d : indexes()) definitions.emplace_back(d.name, d.expression);
+    } else if (mdxFlag_ != 0) {
+        definitions = MdxFile::readDefinitions(indexPath());
+    }
+    return definitions;
+}
+
+// Builds the tags again when a program stopped in the middle of changing them. The sole user does
+// it at once; a shared user does it when no one else has the table open, taking it for sole use
+// for that long. Otherwise the index stays unusable until someone rebuilds it.
+void Table::repairInterruptedIndex() {
+    if (!indexInterrupted_ || access_ != Access::ReadWrite) return;
+    File& file = impl_->file;
+    if (share_ == ShareMode::Exclusive) {
+        reindex();
+        return;
+    }
+    // Our own shared lock turns into the exclusive one when no one else holds a lock.
+    if (!file.tryLock(lock_range::kWholeFileStart, lock_range::kWholeFileLength, true)) return;
+    share_ = ShareMode::Exclusive;
+    std::string failure;
+    try {
+        reindex();
+    } catch (const Error& e) {
+        failure = e.what();
+    }
+    share_ = ShareMode::Shared;
+    // Back to shared use without letting go in between.
+    file.tryLock(lock_range::kOpenMarker, 1, false);
+    file.unlock(lock_range::kOpenMarker + 1, lock_range::kWholeFileLength - 1);
+    openIndex(); // the index as shared users keep it
+    if (!failure.empty() && indexProblem_.empty()) indexProblem_ = failure;
 }
 
 void Table::selectIndex(const std::string& name) {

@@ -9,6 +9,7 @@
 #include "DbfLayout.h"
 #include "File.h"
 #include "MdxFile.h"
+#include "RangeLock.h"
 
 #include <chrono>
 #include <string>
@@ -78,7 +79,7 @@ struct Table::Impl {
     uint32_t cacheCount = 0;
     Record candidate; // the record a filter or a scan is looking at
     bool modified = false;
-    bool recordLocked = false;
+    RangeLock recordLock; // the record being edited, while others share the table
     bool tailCut = false;      // nothing follows the last record (exclusive use)
     std::string appendBuffer; // a record and the end-of-file byte
 

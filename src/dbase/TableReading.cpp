@@ -117,7 +117,12 @@ uint32_t Table::stepInOrder(int step) {
         return scanFrom(recno_ + static_cast<uint32_t>(step), step);
     }
     Impl& d = *impl_;
-    if (d.cursorStale) locateCurrent();
+    if (d.cursorStale && !locateCurrent()) {
+        // The cursor stands where the record's entry would be: on the entry after it.
+        const bool there = d.cursor.onEntry();
+        if (step > 0) return walkIndex(there, step);
+        return walkIndex(there ? d.mdx.prior(d.cursor) : d.mdx.last(selectedTag_, d.cursor), step);
+    }
     const bool on = step > 0 ? d.mdx.next(d.cursor) : d.mdx.prior(d.cursor);
     return walkIndex(on, step);
 }
@@ -155,15 +160,23 @@ void Table::checkIndexedRecord(uint32_t recno) {
                 path_ + " holds " + std::to_string(recordCount_) + "; rebuild the indexes");
 }
 
-// Puts the index cursor on the entry of the current record.
-void Table::locateCurrent() {
+// Puts the index cursor on the entry of the current record and returns true. When others share
+// the table, the entry may be gone: another user changed the record's key since it was read.
+// The cursor then stands on the first entry at or after the key the record had, and the answer
+// is false. For the sole user a missing entry means a damaged index.
+bool Table::locateCurrent() {
     Impl& d = *impl_;
-    if (recno_ == 0) return;
+    if (recno_ == 0) return true;
     tagExpressions_[static_cast<size_t>(selectedTag_)].evaluate(current_, d.key);
-    if (!d.mdx.locate(selectedTag_, d.key, recno_, d.cursor))
+    d.cursorStale = false;
+    if (d.mdx.locate(selectedTag_, d.key, recno_, d.cursor)) return true;
+    if (share_ == ShareMode::Exclusive) {
+        d.cursorStale = true;
         throw Error("Record " + std::to_string(recno_) + " of " + path_ + " is missing from the index " +
                     d.mdx.path() + "; rebuild the indexes");
-    d.cursorStale = false;
+    }
+    d.mdx.seek(selectedTag_, d.key, d.cursor);
+    return false;
 }
 
 void Table::first() {
@@ -239,9 +252,9 @@ Bookmark Table::scanForward(const Filter& found) {
     }
     Impl& d = *impl_;
     if (recno_ == 0) return {};
-    if (d.cursorStale) locateCurrent();
+    const bool onCurrent = !d.cursorStale || locateCurrent();
     MdxCursor ahead = d.cursor; // the visible cursor stays where it is
-    while (d.mdx.next(ahead)) {
+    for (bool on = onCurrent ? d.mdx.next(ahead) : ahead.onEntry(); on; on = d.mdx.next(ahead)) {
         const uint32_t r = d.mdx.recno(ahead);
         checkIndexedRecord(r);
         if (visible(r, false) && found(d.candidate)) return Bookmark{r};

@@ -311,12 +311,13 @@ TEST(Index, DamagedIndexFilesAreErrorsAndReindexRecovers) {
     struct Damage {
         const char* name;
         std::function<void(std::string&)> apply;
-        bool reindexRecovers; // a whole-file fault is mended only by deleting the file
+        bool reindexRecovers; // a lost list of tags is mended only by adding them again
     };
     const Damage cases[] = {
         {"truncated", [](std::string& b) { b.resize(1000); }, false},
         {"tag_count_past_slots", [](std::string& b) { b[28] = 60; }, false},
-        {"page_count_past_end", [&](std::string& b) { put32(b, 32, 100000); }, false},
+        // What a writer stopped between taking a page and writing it used to leave.
+        {"page_count_past_end", [&](std::string& b) { put32(b, 32, 100000); }, true},
         {"tag_header_past_end", [](std::string& b) { put32(b, 544, 90000); }, false},
         {"root_past_end", [&](std::string& b) { put32(b, tagHeader, 90000); }, true},
         {"child_past_end", [&](std::string& b) { put32(b, root + 8, 70000); }, true},
