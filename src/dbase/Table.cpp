@@ -277,7 +277,11 @@ void Table::loadHeader() {
             !f.name.empty() && std::all_of(f.name.begin(), f.name.end(), [](char c) {
                 return static_cast<unsigned char>(c) > 32 && static_cast<unsigned char>(c) < 127;
             });
-        if (!printableName || !isKnownType(f.type) || f.width == 0)
+        // Widths a reader relies on: a date is 8 characters, a logical 1, and a number has room
+        // for its decimals.
+        const bool widthOk = f.width > 0 && (f.type != 'D' || f.width == 8) && (f.type != 'L' || f.width == 1) &&
+                             ((f.type != 'N' && f.type != 'F') || f.decimals < f.width);
+        if (!printableName || !isKnownType(f.type) || !widthOk)
             throw Error(path_ + " is damaged: field " + std::to_string(fields->size() + 1) +
                         " has a bad descriptor");
         f.offset = offset;
@@ -287,6 +291,14 @@ void Table::loadHeader() {
     }
     if (!terminated) throw Error(path_ + " is damaged: the field list is not terminated");
     if (fields->empty()) throw Error(path_ + " is not a dBASE table: it has no fields");
+    // The records start right after the terminator. Some writers leave room after it: zeros, or
+    // a fixed 263 bytes in the later versions; anything else means the records are not where
+    // the header says.
+    const size_t end = pos + 1;
+    const bool roomAfter = (version == 0x30 || version == 0x31) && headerLength == end + 263;
+    if (!roomAfter && !std::all_of(header.begin() + static_cast<long>(end), header.end(),
+                                   [](unsigned char b) { return b == 0; }))
+        throw Error(path_ + " is damaged: the header length does not match the fields");
     if (offset != recordLength)
         throw Error(path_ + " is damaged: the record length does not match the fields");
 

@@ -481,6 +481,11 @@ TEST(Table, DamagedAndForeignFilesAreRefusedWithoutBeingTouched) {
         {"zero_width_field", [](std::string& b) { b[32 + 32 + 16] = 0; }, "field 2"},
         {"no_terminator", [](std::string& b) { b[160] = 'X'; }, "not terminated"},
         {"no_fields", [](std::string& b) { b[32] = 0x0D; }, "no fields"},
+        {"decimals_past_width", [](std::string& b) { b[32 + 64 + 17] = char(255); }, "field 3"},
+        // A one-character date with the record length to match: 50 - 8 + 1 = 43.
+        {"date_of_width_1", [](std::string& b) { b[32 + 96 + 16] = 1; put16(b, 10, 43); }, "field 4"},
+        // Records would start one byte into the first record: its deletion mark is no padding.
+        {"header_one_byte_long", [](std::string& b) { put16(b, 8, 162); }, "header length"},
     };
     TempFolder dir;
     const std::string good = readAll(makeFive(dir));
