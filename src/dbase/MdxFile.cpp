@@ -111,9 +111,6 @@ void MdxFile::checkUsable() const {
     if (broken_)
         throw IndexInterrupted("A change to the index " + path_ +
                                " did not complete; rebuild the indexes");
-    if (!changing_ && header_.size() > kChanging && header_[kChanging] != 0)
-        throw IndexInterrupted("The index " + path_ +
-                               " was left half-changed by a program that stopped; rebuild the indexes");
 }
 
 MdxFile::Change::Change(MdxFile& index) {
@@ -334,10 +331,7 @@ void MdxFile::open(const std::string& path, bool writable, bool shared) {
     try {
         // Under the lock: a change someone is making right now is no half-done change.
         Lock lock(*this, false);
-        if (!shared_) {
-            loadHeader();
-            checkUsable();
-        }
+        if (!shared_) loadHeader();
     } catch (...) {
         close();
         throw;
@@ -372,6 +366,10 @@ void MdxFile::loadHeader() {
     // Nothing was allocated or changed in the header since it was last read (a root that moves
     // takes a new page, which changes the page count): the tags as read stand.
     if (!tags_.empty() && h == header_) return;
+    // Marked by someone else, and we hold the lock: whoever marked it stopped before finishing.
+    if (h[kChanging] != 0 && !changing_)
+        throw IndexInterrupted("The index " + path_ +
+                               " was left half-changed by a program that stopped; rebuild the indexes");
     ++generation_;
     cache_.clear();
     const uint64_t size = file_.size();
