@@ -1,15 +1,12 @@
 #include "core/IniFile.h"
 
+#include "dbase/Error.h"
 #include "dbase/File.h"
 
 #include <QFile>
-#include <QFileInfo>
-#include <QTemporaryFile>
 
 #include <cstddef>
-#include <cstdio>
 #include <stdexcept>
-#include <unistd.h>
 #include <utility>
 
 namespace core {
@@ -95,37 +92,16 @@ bool IniFile::load(const QString& path) {
 }
 
 bool IniFile::save(const QString& path) const {
-    // The steps are spelt out rather than left to QSaveFile, which renames its new file over
-    // the old one, and reports success, even when its last flush failed: a full disk would
-    // leave a cut-off settings file.
-    const QFileInfo link(path);
-    // Through a symbolic link (settings kept with other dotfiles) the file it points to is
-    // replaced, not the link.
-    const QFileInfo target(!link.isSymLink() ? link.absoluteFilePath()
-                           : link.exists()   ? link.canonicalFilePath()
-                                             : link.symLinkTarget());
-    if (target.isDir()) return false;
-
-    QTemporaryFile file(target.absoluteFilePath() + QStringLiteral(".XXXXXX"));
-    if (!file.open()) return false;
-    if (target.exists()) file.setPermissions(target.permissions());
-    const std::string bytes = toBytes();
-    const auto size = static_cast<qint64>(bytes.size());
-    if (file.write(bytes.data(), size) != size || !file.flush() || ::fsync(file.handle()) != 0) {
+    try {
+        // A first settings file is the user's alone: it may hold names and folders.
+        dbase::AtomicFile file(QFile::encodeName(path).toStdString(), 0600);
+        const std::string bytes = toBytes();
+        file.file().writeAt(bytes.data(), bytes.size(), 0);
+        file.commit();
+        return true;
+    } catch (const dbase::Error&) {
         return false;
     }
-    file.close();
-    if (file.error() != QFileDevice::NoError) return false;
-
-    const QByteArray from = QFile::encodeName(file.fileName());
-    const QByteArray to = QFile::encodeName(target.absoluteFilePath());
-    file.setAutoRemove(false);
-    if (::rename(from.constData(), to.constData()) != 0) {
-        QFile::remove(file.fileName());
-        return false;
-    }
-    dbase::syncFolder(QFile::encodeName(target.absolutePath()).toStdString());
-    return true;
 }
 
 IniFile IniFile::fromBytes(std::string_view bytes) {

@@ -366,7 +366,8 @@ void AtomicFile::commit() {
     // The rename is in the folder: until the folder is on the disk too, a crash may bring back
     // the old file, or neither.
     const std::string folder = folderOf(target_);
-    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd =
+        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     // A folder we may write in but not read cannot be opened; its rename is as durable as the
     // system makes it without being asked.
     if (fd < 0) return;

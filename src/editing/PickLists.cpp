@@ -3,11 +3,10 @@
 #include "core/FieldCatalogue.h"
 #include "core/InventoryFile.h"
 #include "core/TextFormat.h"
-
-#include <QFile>
+#include "dbase/Error.h"
+#include "dbase/File.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <fstream>
 
 namespace editing {
@@ -100,24 +99,15 @@ Entries ReadListFile(const QString& path) {
 bool WriteListFile(const QString& path, const Entries& entries) {
     std::string bytes;
     for (const std::string& e : entries) bytes += e + "\r\n";
-    // A new file beside the old, renamed over it: a failed write never leaves half a list.
-    const QString temp = path + QStringLiteral(".new");
-    QFile out(temp);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-    const bool written = out.write(bytes.data(), static_cast<qint64>(bytes.size())) ==
-                             static_cast<qint64>(bytes.size()) &&
-                         out.flush();
-    out.close();
-    if (!written || out.error() != QFileDevice::NoError) {
-        QFile::remove(temp);
+    // A failed write never leaves half a list: the old file stays until the new one is whole.
+    try {
+        dbase::AtomicFile file(core::toNativePath(path));
+        file.file().writeAt(bytes.data(), bytes.size(), 0);
+        file.commit();
+        return true;
+    } catch (const dbase::Error&) {
         return false;
     }
-    // rename() replaces the old file in one step.
-    if (std::rename(core::toNativePath(temp).c_str(), core::toNativePath(path).c_str()) != 0) {
-        QFile::remove(temp);
-        return false;
-    }
-    return true;
 }
 
 } // namespace editing
