@@ -42,6 +42,9 @@ struct ParsedLine {
 };
 
 ParsedLine parseLine(std::string_view text) {
+    // A carriage return left at the end of a line (a last line cut after it, or a CR before the
+    // CR LF) is part of the line end, never of the value.
+    text = text.substr(0, text.find_last_not_of('\r') + 1);
     const std::string_view content = trimmed(text);
     if (content.empty() || content.front() == ';') return {};
     if (content.front() == '[') {

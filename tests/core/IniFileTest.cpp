@@ -53,7 +53,9 @@ const char* const kLookupFile = "; a comment line\n"
                                 "[MISC]\n"
                                 "Late=in the second Misc\n"
                                 "[Crlf]\r\n"
-                                "Value=windows\r\n";
+                                "Value=windows\r\n"
+                                "Stray=2\r\r\n"
+                                "Last=2\r";
 
 struct LookupCase {
     const char* name;
@@ -80,6 +82,8 @@ TEST(IniFile, FindsValuesAsTheProfileFunctionsDo) {
         {"key_of_another_section", "Misc", "Key", std::nullopt},
         {"missing_section", "Nowhere", "Key", std::nullopt},
         {"crlf_not_part_of_the_value", "Crlf", "Value", "windows"},
+        {"cr_before_the_crlf_not_part_of_the_value", "Crlf", "Stray", "2"},
+        {"lone_cr_ending_the_file_not_part_of_the_value", "Crlf", "Last", "2"},
     };
     const IniFile ini = IniFile::fromBytes(kLookupFile);
     for (const LookupCase& c : cases) {
