@@ -5,8 +5,10 @@
 #include "dbase/NumberText.h"
 #include "dbase/Table.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -31,24 +33,45 @@ const char* const kUsage =
     "\n"
     "Exit codes: 0 success, 1 the table could not be read or written, 2 bad arguments.\n";
 
+// A failed write to the standard output (a full disk, a closed pipe): its message names the
+// system's reason.
+dbase::Error outputError(int error) {
+    return dbase::Error(std::string("Cannot write the output: ") + std::strerror(error));
+}
+
+// The dump's text, handed to the standard output in large blocks. finish() writes the rest;
+// dropped without it (an engine error in the middle), it writes what it has and keeps quiet
+// about failures, so that the first error is the one reported.
 class Output {
 public:
     explicit Output(std::FILE* to) : to_(to) { buffer_.reserve(kFlushAt + 4096); }
-    ~Output() { flush(); }
+    ~Output() {
+        if (failed_ || buffer_.empty()) return;
+        [[maybe_unused]] const size_t written = std::fwrite(buffer_.data(), 1, buffer_.size(), to_);
+    }
+    Output(const Output&) = delete;
+    Output& operator=(const Output&) = delete;
+
     std::string& buffer() { return buffer_; }
     void maybeFlush() {
         if (buffer_.size() >= kFlushAt) flush();
     }
+    void finish() { flush(); }
+
+private:
     void flush() {
-        if (!buffer_.empty() && std::fwrite(buffer_.data(), 1, buffer_.size(), to_) != buffer_.size())
-            throw dbase::Error("Cannot write the output");
+        if (!buffer_.empty() &&
+            std::fwrite(buffer_.data(), 1, buffer_.size(), to_) != buffer_.size()) {
+            failed_ = true;
+            throw outputError(errno);
+        }
         buffer_.clear();
     }
 
-private:
     static constexpr size_t kFlushAt = 1 << 20;
     std::FILE* to_;
     std::string buffer_;
+    bool failed_ = false;
 };
 
 // Tabs and line breaks would break the columns of the dump.
@@ -107,7 +130,7 @@ int dump(const std::string& path, const std::string& tag) {
         buf.push_back('\n');
         out.maybeFlush();
     }
-    out.flush();
+    out.finish();
     return 0;
 }
 
@@ -188,46 +211,93 @@ int create(const std::string& path) {
     return 0;
 }
 
-} // namespace
+// What a command was doing to its file, for messages: "Cannot pack FILE: ...".
+std::string doingTo(const std::string& command) {
+    if (command == "create") return "create";
+    if (command == "pack") return "pack";
+    if (command == "index") return "add the index tag to";
+    if (command == "reindex") return "rebuild the index tags of";
+    return "read";
+}
 
-int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    if (!args.empty() && (args[0] == "--help" || args[0] == "-h" || args[0] == "help")) {
-        std::fputs(kUsage, stdout);
-        return 0;
-    }
+// The standard library words its file failures for programmers ("filesystem error: cannot
+// remove: Directory not empty [T.DBF.new]"); say which table it was about and why.
+std::string plainly(const std::string& command, const std::string& file,
+                    const std::filesystem::filesystem_error& e) {
+    std::string message = "Cannot " + doingTo(command) + " " + file + ": ";
+    if (!e.path1().empty() && e.path1() != file) message += e.path1().string() + ": ";
+    return message + e.code().message();
+}
+
+int runCommand(const std::vector<std::string>& args) {
     auto usage = [](const std::string& problem) {
         std::fprintf(stderr, "vantorel-dbf: %s\n%s", problem.c_str(), kUsage);
         return kUsageError;
     };
+    if (!args.empty() && (args[0] == "--help" || args[0] == "-h" || args[0] == "help")) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     if (args.size() < 2) return usage("a command and a file are needed");
     const std::string& command = args[0];
     const std::string& file = args[1];
     const size_t extra = args.size() - 2;
-    try {
-        if (command == "dump") {
-            if (extra == 0) return dump(file, {});
-            if (extra == 2 && args[2] == "--tag") return dump(file, args[3]);
-            return usage("dump takes a file and, optionally, --tag NAME");
-        }
-        if (command == "index") {
-            if (extra != 2) return usage("index takes a file, a tag name and an expression");
-            return index(file, args[2], args[3]);
-        }
-        if (command == "info" || command == "check" || command == "create" || command == "reindex" ||
-            command == "pack") {
-            if (extra != 0) return usage(command + " takes a file only");
-            if (command == "info") return info(file);
-            if (command == "check") return check(file);
-            if (command == "create") return create(file);
-            if (command == "reindex") return reindex(file);
-            return pack(file);
-        }
-    } catch (const std::exception& e) {
-        std::fflush(stdout);
-        std::fprintf(stderr, "vantorel-dbf: %s\n", e.what());
-        return 1;
+    if (command == "dump") {
+        if (extra == 0) return dump(file, {});
+        if (extra == 2 && args[2] == "--tag") return dump(file, args[3]);
+        return usage("dump takes a file and, optionally, --tag NAME");
+    }
+    if (command == "index") {
+        if (extra != 2) return usage("index takes a file, a tag name and an expression");
+        return index(file, args[2], args[3]);
+    }
+    if (command == "info" || command == "check" || command == "create" || command == "reindex" ||
+        command == "pack") {
+        if (extra != 0) return usage(command + " takes a file only");
+        if (command == "info") return info(file);
+        if (command == "check") return check(file);
+        if (command == "create") return create(file);
+        if (command == "reindex") return reindex(file);
+        return pack(file);
     }
     std::fprintf(stderr, "vantorel-dbf: unknown command '%s'\n%s", command.c_str(), kUsage);
     return kUsageError;
+}
+
+void report(const std::string& message) {
+    // What the output holds goes first, so that the message follows it.
+    std::fflush(stdout);
+    std::fprintf(stderr, "vantorel-dbf: %s\n", message.c_str());
+}
+
+// Whatever the standard library still holds for the output is written now, where a failure
+// can be told: at exit it would be lost without a word and the exit code would say success.
+int finishOutput(int code) {
+    errno = 0;
+    const bool flushed = std::fflush(stdout) == 0 && !std::ferror(stdout);
+    const int flushError = errno;
+    const bool closed = std::fclose(stdout) == 0;
+    const int error = flushError != 0 ? flushError : errno;
+    if (flushed && closed) return code;
+    // A failure of the output already reported keeps its message alone.
+    if (code == 0) {
+        std::fprintf(stderr, "vantorel-dbf: Cannot write the output%s%s\n", error ? ": " : "",
+                     error ? std::strerror(error) : "");
+    }
+    return code == 0 ? 1 : code;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    int code = 1;
+    try {
+        code = runCommand(args);
+    } catch (const std::filesystem::filesystem_error& e) {
+        report(args.size() >= 2 ? plainly(args[0], args[1], e) : std::string(e.what()));
+    } catch (const std::exception& e) {
+        report(e.what());
+    }
+    return finishOutput(code);
 }

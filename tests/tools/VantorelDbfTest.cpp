@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -179,5 +180,84 @@ TEST_F(ToolTest, IndexCommandsBuildCheckAndRepairTags) {
     EXPECT_EQ(run("pack " + path).exitCode, 0);
     EXPECT_LT(fs::file_size(path), sizeBefore);
     EXPECT_EQ(items(" --tag NEWINDEX"), "Apple,banana,Cherry,fig,");
+    EXPECT_EQ(run("check " + path).output, "ok\n");
+}
+
+// Only a regular file is a table. A FIFO used to hold the tool for ever waiting for a writer
+// (hence the timeout: exit code 124 is the hang), and a device read as "Is a directory".
+TEST_F(ToolTest, APipeOrADeviceIsRefusedAtOnceForWhatItIs) {
+    const std::string fifo = file("PIPE.DBF");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {fifo, std::string("/dev/null"), std::string("/dev/zero")}) {
+        for (const char* command : {"info", "check", "dump"}) {
+            SCOPED_TRACE(std::string(command) + " " + path);
+            const Result r = test_support::runCommand("timeout 10 " + std::string(VANTOREL_DBF) +
+                                                      " " + command + " " + path);
+            EXPECT_EQ(r.exitCode, 1);
+            EXPECT_EQ(r.output,
+                      "vantorel-dbf: Cannot open " + path + ": it is not a regular file\n");
+        }
+    }
+}
+
+// A full disk under the output: a message and exit code 1, never silence with 0 (what stdio
+// still held was lost at exit) nor an abort (the dump's buffer threw again while unwinding).
+TEST_F(ToolTest, AnOutputThatCannotBeWrittenIsAFailure) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    const std::string small = file("SMALL.DBF");
+    const std::string large = file("LARGE.DBF");
+    ASSERT_EQ(run("create " + small).exitCode, 0);
+    ASSERT_EQ(run("create " + large).exitCode, 0);
+    {
+        // More than the dump's 1 MB block: 8,000 records of some 150 characters.
+        dbase::Table t;
+        t.openFile(large, dbase::ShareMode::Exclusive, dbase::Access::ReadWrite);
+        const int item = t.fieldIndex("Item"), description = t.fieldIndex("Descriptio");
+        for (int i = 0; i < 8000; ++i) {
+            t.insert();
+            t.setText(item, "Item " + std::to_string(i));
+            t.setText(description, std::string(110, 'd'));
+            t.post();
+        }
+    }
+    for (const std::string& args :
+         {"dump " + small, "dump " + large, "dump " + large + " --tag NONE", "info " + small,
+          "check " + small, std::string("--help")}) {
+        SCOPED_TRACE(args);
+        // The braces send the tool's output to /dev/full and its messages to the test.
+        const Result r = test_support::runCommand("{ " + std::string(VANTOREL_DBF) + " " + args +
+                                                  " > /dev/full; }");
+        if (args.find("--tag NONE") != std::string::npos) {
+            // The missing tag is the one fault told; the unwritable output has nothing to add.
+            EXPECT_EQ(r.exitCode, 1);
+            EXPECT_EQ(r.output.find("Cannot write the output"), std::string::npos) << r.output;
+            continue;
+        }
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.output, "vantorel-dbf: Cannot write the output: No space left on device\n");
+    }
+}
+
+// Failures of the file operations inside the engine read as the tool's other messages do: the
+// table and the reason, not the standard library's "filesystem error: cannot remove: ...".
+TEST_F(ToolTest, AFileInTheWayIsReportedPlainly) {
+    const std::string path = file("INV.DBF");
+    ASSERT_EQ(run("create " + path).exitCode, 0);
+    // Folders, not empty, with the names a new table or a packed one could be written under
+    // before it replaces the old.
+    for (const char* suffix : {".new", ".pack"}) {
+        fs::create_directories(path + suffix + "/x");
+        fs::create_directories(file("INV.MDX") + suffix + "/x");
+    }
+    for (const char* command : {"create", "pack", "reindex"}) {
+        SCOPED_TRACE(command);
+        const Result r = run(std::string(command) + " " + path);
+        EXPECT_EQ(r.output.find("filesystem error"), std::string::npos) << r.output;
+        // Writing its new files under names of their own, the engine finds nothing in the way.
+        if (r.exitCode == 0) continue;
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.output.rfind("vantorel-dbf: Cannot ", 0), 0u) << r.output;
+        EXPECT_NE(r.output.find(path), std::string::npos) << r.output;
+    }
     EXPECT_EQ(run("check " + path).output, "ok\n");
 }
