@@ -113,7 +113,12 @@ void openForReading(dbase::Table& table, const std::string& path) {
 int dump(const std::string& path, const std::string& tag) {
     dbase::Table table;
     openForReading(table, path);
-    if (!tag.empty()) table.selectIndex(tag);
+    if (!tag.empty()) {
+        table.selectIndex(tag);
+        // In tag order the records lie all over the file: read them from a mapping rather
+        // than one system call each.
+        table.setBulkReading(true);
+    }
     Output out(stdout);
     std::string& buf = out.buffer();
     for (int i = 0; i < table.fieldCount(); ++i) {
