@@ -17,8 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
-#include <set>
 
 namespace {
 
@@ -85,19 +85,26 @@ public:
 private:
     void checkWorkers(const std::vector<WorkerEnd>& ends) {
         std::vector<std::string> problems;
+        uint64_t counts[5] = {0, 0, 0, 0, 0};
         for (size_t i = 0; i < ends.size(); ++i) {
             const std::string who = "worker " + std::to_string(i + 1) + ": ";
             if (!ends[i].exited || ends[i].exitCode != 0) problems.push_back(who + ends[i].text());
             bool summary = false;
             for (const LogEntry& e : logs_[i]) {
                 if (e.kind == 'X') problems.push_back(who + e.text);
-                if (e.kind == 'S') {
-                    summary = true;
-                    appends_ += e.counts[0];
-                }
+                if (e.kind != 'S') continue;
+                summary = true;
+                for (size_t c = 0; c < 5; ++c)
+                    counts[c] += e.counts[c];
             }
             if (!summary) problems.push_back(who + "its log has no summary line");
         }
+        appends_ = counts[0];
+        std::printf(
+            "%s: %llu appends, %llu edits, %llu deletes, %llu reads, %llu refused locks\n",
+            where_.c_str(), static_cast<unsigned long long>(counts[0]),
+            static_cast<unsigned long long>(counts[1]), static_cast<unsigned long long>(counts[2]),
+            static_cast<unsigned long long>(counts[3]), static_cast<unsigned long long>(counts[4]));
         EXPECT_TRUE(problems.empty()) << "the workers met errors " << where_ << listed(problems);
     }
 
