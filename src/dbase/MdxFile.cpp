@@ -161,14 +161,20 @@ void MdxFile::markChanging(const std::string& path) {
 // Writing a whole file
 
 void MdxFile::write(const std::string& path, uint8_t languageDriver, const std::vector<TagBuild>& tags) {
+    AtomicFile out(path);
+    write(out.file(), tableNameOf(path), languageDriver, tags);
+    out.commit();
+}
+
+void MdxFile::write(File& out, const std::string& tableName, uint8_t languageDriver,
+                    const std::vector<TagBuild>& tags) {
     if (tags.size() > static_cast<size_t>(kMaxTags))
         throw Error("An index file holds at most " + std::to_string(kMaxTags) + " tags");
-    const std::string temp = path + ".new";
-    std::error_code ec;
-    std::filesystem::remove(temp, ec);
-    File out;
-    out.open(temp, File::Mode::CreateNew);
-    try {
+    for (const TagBuild& tag : tags)
+        if (tag.expression.size() >= kTagExpressionSize)
+            throw Error("The expression of tag " + tag.name + " is longer than an index holds (" +
+                        std::to_string(kTagExpressionSize - 1) + " characters)");
+    {
         std::vector<unsigned char> header(kHeaderPages * kPageSize, 0);
         uint32_t nextPage = kHeaderPages + static_cast<uint32_t>(tags.size()) * kPagesPerBlock;
         // Nodes are written in order through one buffer; tag headers go in last, once their
@@ -263,7 +269,7 @@ void MdxFile::write(const std::string& path, uint8_t languageDriver, const std::
         header[kVersion] = kVersionValue;
         putDate(header.data() + kCreated);
         putDate(header.data() + kUpdated);
-        std::string base = tableNameOf(path).substr(0, kFileNameSize - 1);
+        std::string base = tableName.substr(0, kFileNameSize - 1);
         std::memcpy(header.data() + kFileName, base.data(), base.size());
         put16(header.data() + kBlockPages, kPagesPerBlock);
         put16(header.data() + kBlockBytes, kBlockSize);
@@ -276,19 +282,7 @@ void MdxFile::write(const std::string& path, uint8_t languageDriver, const std::
         header[kSlotZeroMarker] = 1;
         out.writeAt(header.data(), header.size(), 0);
         out.truncate(offsetOf(nextPage));
-        out.sync();
-    } catch (...) {
-        out.close();
-        std::filesystem::remove(temp, ec);
-        throw;
     }
-    out.close();
-    std::filesystem::rename(temp, path, ec);
-    if (ec) {
-        std::filesystem::remove(temp, ec);
-        throw Error("Cannot write the index " + path + ": " + ec.message());
-    }
-    syncFolder(folderOf(path));
 }
 
 std::vector<std::pair<std::string, std::string>> MdxFile::readDefinitions(const std::string& path) {

@@ -70,6 +70,9 @@ class MdxFile {
 public:
     // Writes an index file holding these tags, beside `path`, and renames it over `path`.
     static void write(const std::string& path, uint8_t languageDriver, const std::vector<TagBuild>& tags);
+    // Writes an index file for the table named tableName into out, a new file.
+    static void write(File& out, const std::string& tableName, uint8_t languageDriver,
+                      const std::vector<TagBuild>& tags);
 
     // The tags' names and key expressions as the file lists them, read without trusting its
     // trees, its page count or a change left half-done: what rebuilding the tags needs. Throws

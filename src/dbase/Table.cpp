@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 
 namespace dbase {
 
@@ -117,30 +118,16 @@ void Table::create(const std::string& path, const std::vector<FieldDef>& fields)
     bytes[headerLength - 1] = layout::kHeaderTerminator;
     bytes[headerLength] = layout::kEndOfFile;
 
-    const std::string temp = path + ".new";
-    std::filesystem::remove(temp);
-    File out;
-    out.open(temp, File::Mode::CreateNew);
-    try {
-        out.writeAt(bytes.data(), bytes.size(), 0);
-        out.sync();
-    } catch (...) {
-        out.close();
-        std::filesystem::remove(temp);
-        throw;
-    }
-    out.close();
-    std::error_code ec;
-    std::filesystem::rename(temp, path, ec);
-    if (ec) {
-        std::filesystem::remove(temp);
-        throw Error("Cannot create " + path + ": " + ec.message());
-    }
-    syncFolder(folder);
+    AtomicFile out(path);
+    out.file().writeAt(bytes.data(), bytes.size(), 0);
+    out.commit();
 
     // An index left by the table this one replaces would describe records that are gone.
-    if (auto mdx = findFileIgnoringCase(folder, tableNameOf(path) + ".MDX"))
+    if (auto mdx = findFileIgnoringCase(folder, tableNameOf(path) + ".MDX")) {
+        std::error_code ec;
         std::filesystem::remove(*mdx, ec);
+        if (ec) throw Error("Cannot remove the old index " + *mdx + ": " + ec.message());
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -427,67 +414,56 @@ void Table::pack() {
     requireWritable();
     if (share_ != ShareMode::Exclusive) throw Error("Packing " + path_ + " needs exclusive use");
     if (state_ != State::Browse) post();
-    // Record numbers change: every tag is built again afterwards. Know that this can be done
-    // before anything is written.
-    const auto definitions = indexDefinitionsForRebuild();
-    for (const auto& [name, expression] : definitions) KeyExpression::compile(expression, *fields_);
-    File& old = impl_->file;
-    const std::string temp = path_ + ".pack";
-    std::error_code ignored;
-    std::filesystem::remove(temp, ignored);
-    File out;
-    out.open(temp, File::Mode::CreateNew);
+    Impl& d = *impl_;
+    // Record numbers change, so every tag is built again, from the records as they are copied.
+    // The expressions are compiled (and a broken index's definitions read) before anything is
+    // written.
+    IndexBuilder tags(indexDefinitionsForRebuild(), *fields_, codePage(), recordCount_);
+    AtomicFile table(path_);
     // Whoever opens the path after the rename finds the new file already taken.
-    out.tryLock(lock_range::kWholeFileStart, lock_range::kWholeFileLength, true);
-    try {
-        std::vector<unsigned char> header(headerLength_);
-        old.readExact(header.data(), header.size(), 0);
-        uint32_t kept = 0;
-        uint64_t offset = headerLength_;
-        std::string block;
-        for (uint32_t r = 1; r <= recordCount_; ++r) {
-            readRecord(r);
-            const std::string& bytes = impl_->candidate.bytes();
-            if (bytes[0] == static_cast<char>(layout::kDeletedMark)) continue;
-            block += bytes;
-            ++kept;
-            if (block.size() >= kCacheBytes) {
-                out.writeAt(block.data(), block.size(), offset);
-                offset += block.size();
-                block.clear();
-            }
+    table.file().tryLock(lock_range::kWholeFileStart, lock_range::kWholeFileLength, true);
+    std::vector<unsigned char> header(headerLength_);
+    d.file.readExact(header.data(), header.size(), 0);
+    uint32_t kept = 0;
+    uint64_t offset = headerLength_;
+    std::string block;
+    for (uint32_t r = 1; r <= recordCount_; ++r) {
+        readRecord(r);
+        const std::string& bytes = d.candidate.bytes();
+        if (bytes[0] == static_cast<char>(layout::kDeletedMark)) continue;
+        block += bytes;
+        tags.add(d.candidate, ++kept);
+        if (block.size() >= kCacheBytes) {
+            table.file().writeAt(block.data(), block.size(), offset);
+            offset += block.size();
+            block.clear();
         }
-        block.push_back(static_cast<char>(layout::kEndOfFile));
-        out.writeAt(block.data(), block.size(), offset);
-        put32(header.data() + layout::kRecordCount, kept);
-        stampToday(header.data());
-        out.writeAt(header.data(), header.size(), 0);
-        out.sync();
-        // From the rename on, the index names records by their old numbers: should the program
-        // stop before the tags are built again, the next opener must know.
-        if (!definitions.empty()) {
-            impl_->mdx.close();
-            MdxFile::markChanging(indexPath());
-        }
-        std::error_code ec;
-        std::filesystem::rename(temp, path_, ec);
-        if (ec) throw Error("Cannot pack " + path_ + ": " + ec.message());
-    } catch (...) {
-        out.close();
-        std::filesystem::remove(temp, ignored);
-        if (!impl_->mdx.isOpen()) openIndex(); // the old table stands, and so does its index
-        throw;
     }
-    syncFolder(folderOf(path_));
-    impl_->map.reset();
-    old = std::move(out);
-    old.setPath(path_);
-    impl_->modified = false;
+    block.push_back(static_cast<char>(layout::kEndOfFile));
+    table.file().writeAt(block.data(), block.size(), offset);
+    put32(header.data() + layout::kRecordCount, kept);
+    stampToday(header.data());
+    table.file().writeAt(header.data(), header.size(), 0);
+    // Both new files are whole before either takes the place of the old one: a full disk leaves
+    // the old table and index as they were.
+    std::optional<AtomicFile> index;
+    if (!tags.empty()) {
+        index.emplace(indexPath());
+        tags.write(index->file(), tableNameOf(path_), languageDriver_);
+    }
+    // Between the two renames the old index names records by their old numbers: should the
+    // program stop there, the next opener must know.
+    if (index) {
+        d.mdx.close();
+        MdxFile::markChanging(indexPath());
+    }
+    table.commit();
+    d.map.reset();
+    d.file = table.release();
+    d.modified = false;
     loadHeader();
-    if (definitions.empty())
-        openIndex();
-    else
-        writeIndexFile(definitions);
+    if (index) index->commit();
+    openIndex();
     first();
     if (!indexProblem_.empty()) throw Error(indexProblem_);
 }

@@ -133,45 +133,34 @@ bool Table::updateKeys(const std::string* before, uint32_t recno) {
     return moved;
 }
 
-// Writes a new index file with these tags (name, expression) built from every record, deleted
-// ones included, and opens it. No tags: the index file goes and the flag is cleared.
-void Table::writeIndexFile(const std::vector<std::pair<std::string, std::string>>& definitions) {
-    requireExclusive("change the indexes");
-    Impl& d = *impl_;
-    const bool ansi = codePage() == 1252 || codePage() == 0;
-    std::vector<KeyExpression> expressions;
-    std::vector<TagBuild> builds;
+IndexBuilder::IndexBuilder(const std::vector<std::pair<std::string, std::string>>& definitions,
+                           const std::vector<FieldDef>& fields, int codePage, uint32_t records) {
+    const bool ansi = codePage == 1252 || codePage == 0;
     for (const auto& [name, expression] : definitions) {
-        expressions.push_back(KeyExpression::compile(expression, *fields_, ansi));
-        const KeyExpression& e = expressions.back();
+        expressions_.push_back(KeyExpression::compile(expression, fields, ansi));
+        const KeyExpression& e = expressions_.back();
         TagBuild b;
         b.name = name;
         b.expression = expression;
         b.keyType = static_cast<char>(e.type());
         b.keyLength = e.length();
         b.fieldTag = e.fields().size() == 1;
-        b.keys.reserve(size_t(recordCount_) * static_cast<size_t>(b.keyLength));
-        b.recnos.reserve(recordCount_);
-        builds.push_back(std::move(b));
+        b.keys.reserve(size_t(records) * static_cast<size_t>(b.keyLength));
+        b.recnos.reserve(records);
+        builds_.push_back(std::move(b));
     }
-    const std::string path = indexPath();
-    if (builds.empty()) {
-        d.mdx.close();
-        setIndexFlag(false);
-        std::error_code ec;
-        std::filesystem::remove(path, ec);
-        openIndex();
-        return;
+}
+
+void IndexBuilder::add(const Record& record, uint32_t recno) {
+    for (size_t t = 0; t < builds_.size(); ++t) {
+        expressions_[t].evaluate(record, key_);
+        builds_[t].keys += key_;
+        builds_[t].recnos.push_back(recno);
     }
-    for (uint32_t r = 1; r <= recordCount_; ++r) {
-        readRecord(r);
-        for (size_t t = 0; t < builds.size(); ++t) {
-            expressions[t].evaluate(d.candidate, d.key);
-            builds[t].keys += d.key;
-            builds[t].recnos.push_back(r);
-        }
-    }
-    for (TagBuild& b : builds) {
+}
+
+void IndexBuilder::write(File& out, const std::string& tableName, uint8_t languageDriver) {
+    for (TagBuild& b : builds_) {
         // Equal keys keep record order, as dBASE builds them.
         const auto len = static_cast<size_t>(b.keyLength);
         std::vector<uint32_t> order(b.recnos.size());
@@ -197,7 +186,32 @@ void Table::writeIndexFile(const std::vector<std::pair<std::string, std::string>
         b.keys = std::move(sorted);
         b.recnos = std::move(recnos);
     }
-    MdxFile::write(path, sortsByBytes(languageDriver_) ? languageDriver_ : 0, builds);
+    // An index this engine keeps sorts by bytes; one made for a driver that sorts otherwise says
+    // so with language 0.
+    MdxFile::write(out, tableName, sortsByBytes(languageDriver) ? languageDriver : 0, builds_);
+}
+
+// Writes a new index file with these tags (name, expression) built from every record, deleted
+// ones included, and opens it. No tags: the index file goes and the flag is cleared.
+void Table::writeIndexFile(const std::vector<std::pair<std::string, std::string>>& definitions) {
+    requireExclusive("change the indexes");
+    Impl& d = *impl_;
+    IndexBuilder tags(definitions, *fields_, codePage(), recordCount_);
+    if (tags.empty()) {
+        d.mdx.close();
+        setIndexFlag(false);
+        std::error_code ec;
+        std::filesystem::remove(indexPath(), ec);
+        openIndex();
+        return;
+    }
+    for (uint32_t r = 1; r <= recordCount_; ++r) {
+        readRecord(r);
+        tags.add(d.candidate, r);
+    }
+    AtomicFile out(indexPath());
+    tags.write(out.file(), tableNameOf(path_), languageDriver_);
+    out.commit();
     if (!mdxFlag_) setIndexFlag(true);
     openIndex();
 }

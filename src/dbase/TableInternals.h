@@ -71,6 +71,22 @@ inline int codePageOf(uint8_t driver) {
 
 namespace dbase {
 
+// The tags of an index being built: each record's keys are added, then sorted and written.
+class IndexBuilder {
+public:
+    // Compiles the expressions: throws for one the engine cannot evaluate.
+    IndexBuilder(const std::vector<std::pair<std::string, std::string>>& definitions,
+                 const std::vector<FieldDef>& fields, int codePage, uint32_t records);
+    bool empty() const { return builds_.empty(); }
+    void add(const Record& record, uint32_t recno);
+    void write(File& out, const std::string& tableName, uint8_t languageDriver);
+
+private:
+    std::vector<KeyExpression> expressions_;
+    std::vector<TagBuild> builds_;
+    std::string key_;
+};
+
 struct Table::Impl {
     File file;
     // A window of consecutive records read in one go; passes over the table read from here.
