@@ -4,10 +4,10 @@
 //
 //   stress_worker MODE TABLE LOG WRITER OPS SEED [READY_FD]
 //
-// MODE, on shared use: mixed (appends, edits, deletes and reads in tag order), append, edit
-// (edits and a few deletes); on exclusive use: pack (an append, a delete or two, a pack),
-// reindex, index (adds, replaces and drops a tag). WRITER is the number the worker signs its
-// records with; READY_FD a descriptor that gets one byte once the table is open.
+// MODE, on shared use: mixed (appends, edits, deletes, reads in tag order and now and then a
+// fresh open), append, edit (edits and a few deletes); on exclusive use: pack (an append, a
+// delete or two, a pack), reindex, index (adds, replaces and drops a tag). WRITER is the number the
+// worker signs its records with; READY_FD a descriptor that gets one byte once the table is open.
 //
 // Exit code 0 after OPS operations, 2 when the table does not open, 3 on bad arguments. The
 // errors a worker meets are in its log, not in its exit code: a damage error while reading is
@@ -102,9 +102,28 @@ private:
             guarded("edit", [&] { change(false); });
         } else if (roll < 65) {
             guarded("delete", [&] { change(true); });
-        } else {
+        } else if (roll < 99) {
             guarded("read", [&] { read(); });
+        } else {
+            guarded("open", [&] { reopen(); });
         }
+    }
+
+    // As a user starting the program while others work: the header and the index are read
+    // while they change.
+    void reopen() {
+        table_.close();
+        try {
+            openShared();
+        } catch (const std::exception& e) {
+            failed("open", e);
+            openShared(); // the worker goes on, to find what else goes wrong
+        }
+    }
+
+    void openShared() {
+        table_.openFile(options_.table, dbase::ShareMode::Shared, dbase::Access::ReadWrite);
+        table_.selectIndex(kBrandTag);
     }
 
     void exclusiveStep() {
