@@ -39,10 +39,13 @@ std::string upper(std::string_view s) {
     return out;
 }
 
-uint64_t offsetOf(uint32_t page) { return uint64_t(page) * kPageSize; }
+uint64_t offsetOf(uint32_t page) {
+    return uint64_t(page) * kPageSize;
+}
 
 const unsigned char* entryAt(const std::vector<unsigned char>& node, const MdxTag& tag, int i) {
-    return node.data() + kNodeEntries + static_cast<size_t>(i) * static_cast<size_t>(tag.entryLength);
+    return node.data() + kNodeEntries +
+           static_cast<size_t>(i) * static_cast<size_t>(tag.entryLength);
 }
 
 std::string_view keyAt(const std::vector<unsigned char>& node, const MdxTag& tag, int i) {
@@ -160,7 +163,8 @@ void MdxFile::markChanging(const std::string& path) {
 // ---------------------------------------------------------------------------------------------
 // Writing a whole file
 
-void MdxFile::write(const std::string& path, uint8_t languageDriver, const std::vector<TagBuild>& tags) {
+void MdxFile::write(const std::string& path, uint8_t languageDriver,
+                    const std::vector<TagBuild>& tags) {
     AtomicFile out(path);
     write(out.file(), tableNameOf(path), languageDriver, tags);
     out.commit();
@@ -174,115 +178,113 @@ void MdxFile::write(File& out, const std::string& tableName, uint8_t languageDri
         if (tag.expression.size() >= kTagExpressionSize)
             throw Error("The expression of tag " + tag.name + " is longer than an index holds (" +
                         std::to_string(kTagExpressionSize - 1) + " characters)");
-    {
-        std::vector<unsigned char> header(kHeaderPages * kPageSize, 0);
-        uint32_t nextPage = kHeaderPages + static_cast<uint32_t>(tags.size()) * kPagesPerBlock;
-        // Nodes are written in order through one buffer; tag headers go in last, once their
-        // roots are known.
-        std::vector<unsigned char> buffer;
-        uint64_t bufferStart = offsetOf(nextPage);
-        auto flush = [&] {
-            if (!buffer.empty()) out.writeAt(buffer.data(), buffer.size(), bufferStart);
-            bufferStart += buffer.size();
-            buffer.clear();
-        };
-        auto emit = [&](const std::vector<unsigned char>& block) {
-            buffer.insert(buffer.end(), block.begin(), block.end());
-            if (buffer.size() >= (1u << 20)) flush();
-            const uint32_t page = nextPage;
-            nextPage += kPagesPerBlock;
-            return page;
-        };
+    std::vector<unsigned char> header(kHeaderPages * kPageSize, 0);
+    uint32_t nextPage = kHeaderPages + static_cast<uint32_t>(tags.size()) * kPagesPerBlock;
+    // Nodes are written in order through one buffer; tag headers go in last, once their
+    // roots are known.
+    std::vector<unsigned char> buffer;
+    uint64_t bufferStart = offsetOf(nextPage);
+    auto flush = [&] {
+        if (!buffer.empty()) out.writeAt(buffer.data(), buffer.size(), bufferStart);
+        bufferStart += buffer.size();
+        buffer.clear();
+    };
+    auto emit = [&](const std::vector<unsigned char>& block) {
+        buffer.insert(buffer.end(), block.begin(), block.end());
+        if (buffer.size() >= (1u << 20)) flush();
+        const uint32_t page = nextPage;
+        nextPage += kPagesPerBlock;
+        return page;
+    };
 
-        for (size_t t = 0; t < tags.size(); ++t) {
-            const TagBuild& tag = tags[t];
-            const int len = tag.keyLength;
-            const int entry = entryLength(len);
-            const int leafCapacity = maxKeys(len);
-            const int innerCapacity = leafCapacity - 1; // keyed entries; one more child
-            const size_t count = tag.recnos.size();
-            const uint32_t firstPage = nextPage;
+    for (size_t t = 0; t < tags.size(); ++t) {
+        const TagBuild& tag = tags[t];
+        const int len = tag.keyLength;
+        const int entry = entryLength(len);
+        const int leafCapacity = maxKeys(len);
+        const int innerCapacity = leafCapacity - 1; // keyed entries; one more child
+        const size_t count = tag.recnos.size();
+        const uint32_t firstPage = nextPage;
 
-            // Leaves, full. Each level remembers its nodes' pages and largest keys.
-            std::vector<uint32_t> pages;
-            std::vector<std::string> maxima;
-            std::vector<unsigned char> block(kBlockSize);
-            size_t i = 0;
-            do {
-                std::fill(block.begin(), block.end(), 0);
-                const size_t n = std::min(count - i, static_cast<size_t>(leafCapacity));
-                put32(block.data() + kNodeCount, static_cast<uint32_t>(n));
-                for (size_t k = 0; k < n; ++k) {
-                    unsigned char* e = block.data() + kNodeEntries + k * static_cast<size_t>(entry);
-                    put32(e, tag.recnos[i + k]);
-                    std::memcpy(e + 4, tag.keys.data() + (i + k) * static_cast<size_t>(len),
-                                static_cast<size_t>(len));
-                }
-                pages.push_back(emit(block));
-                maxima.push_back(n > 0 ? tag.keys.substr((i + n - 1) * static_cast<size_t>(len),
-                                                         static_cast<size_t>(len))
-                                       : std::string(static_cast<size_t>(len), '\0'));
-                i += n;
-            } while (i < count);
-
-            // Inner levels until one node is left.
-            while (pages.size() > 1) {
-                std::vector<uint32_t> upperPages;
-                std::vector<std::string> upperMaxima;
-                const size_t perNode = static_cast<size_t>(innerCapacity) + 1;
-                for (size_t c = 0; c < pages.size(); c += perNode) {
-                    size_t children = std::min(perNode, pages.size() - c);
-                    // Never leave a lone child for the last node when it can be balanced.
-                    if (pages.size() - c - children == 1 && children > 2) --children;
-                    std::fill(block.begin(), block.end(), 0);
-                    put32(block.data() + kNodeCount, static_cast<uint32_t>(children - 1));
-                    for (size_t k = 0; k < children; ++k) {
-                        unsigned char* e = block.data() + kNodeEntries + k * static_cast<size_t>(entry);
-                        put32(e, pages[c + k]);
-                        if (k + 1 < children)
-                            std::memcpy(e + 4, maxima[c + k].data(), static_cast<size_t>(len));
-                    }
-                    upperPages.push_back(emit(block));
-                    upperMaxima.push_back(maxima[c + children - 1]);
-                    c -= perNode - children; // when a child was held back for the next node
-                }
-                pages = std::move(upperPages);
-                maxima = std::move(upperMaxima);
+        // Leaves, full. Each level remembers its nodes' pages and largest keys.
+        std::vector<uint32_t> pages;
+        std::vector<std::string> maxima;
+        std::vector<unsigned char> block(kBlockSize);
+        size_t i = 0;
+        do {
+            std::fill(block.begin(), block.end(), 0);
+            const size_t n = std::min(count - i, static_cast<size_t>(leafCapacity));
+            put32(block.data() + kNodeCount, static_cast<uint32_t>(n));
+            for (size_t k = 0; k < n; ++k) {
+                unsigned char* e = block.data() + kNodeEntries + k * static_cast<size_t>(entry);
+                put32(e, tag.recnos[i + k]);
+                std::memcpy(e + 4, tag.keys.data() + (i + k) * static_cast<size_t>(len),
+                            static_cast<size_t>(len));
             }
-            flush();
+            pages.push_back(emit(block));
+            maxima.push_back(n > 0 ? tag.keys.substr((i + n - 1) * static_cast<size_t>(len),
+                                                     static_cast<size_t>(len))
+                                   : std::string(static_cast<size_t>(len), '\0'));
+            i += n;
+        } while (i < count);
 
-            std::vector<unsigned char> tagHeader(kBlockSize, 0);
-            fillTagHeader(tagHeader.data(), tag, pages.front(), nextPage - firstPage + kPagesPerBlock);
-            const uint32_t headerPage = kHeaderPages + static_cast<uint32_t>(t) * kPagesPerBlock;
-            out.writeAt(tagHeader.data(), tagHeader.size(), offsetOf(headerPage));
-
-            unsigned char* slot = header.data() + kTagTable + (t + 1) * kSlotLength;
-            put32(slot + kSlotHeaderPage, headerPage);
-            const std::string name = upper(tag.name).substr(0, kSlotNameSize - 1);
-            std::memcpy(slot + kSlotName, name.data(), name.size());
-            slot[kSlotKeyFormat] = tag.fieldTag ? kSlotFieldTag : kSlotExpressionTag;
-            slot[kSlotReserved] = 2;
-            slot[kSlotKeyType] = static_cast<unsigned char>(tag.keyType);
+        // Inner levels until one node is left.
+        while (pages.size() > 1) {
+            std::vector<uint32_t> upperPages;
+            std::vector<std::string> upperMaxima;
+            const size_t perNode = static_cast<size_t>(innerCapacity) + 1;
+            for (size_t c = 0; c < pages.size(); c += perNode) {
+                size_t children = std::min(perNode, pages.size() - c);
+                // Never leave a lone child for the last node when it can be balanced.
+                if (pages.size() - c - children == 1 && children > 2) --children;
+                std::fill(block.begin(), block.end(), 0);
+                put32(block.data() + kNodeCount, static_cast<uint32_t>(children - 1));
+                for (size_t k = 0; k < children; ++k) {
+                    unsigned char* e = block.data() + kNodeEntries + k * static_cast<size_t>(entry);
+                    put32(e, pages[c + k]);
+                    if (k + 1 < children)
+                        std::memcpy(e + 4, maxima[c + k].data(), static_cast<size_t>(len));
+                }
+                upperPages.push_back(emit(block));
+                upperMaxima.push_back(maxima[c + children - 1]);
+                c -= perNode - children; // when a child was held back for the next node
+            }
+            pages = std::move(upperPages);
+            maxima = std::move(upperMaxima);
         }
         flush();
 
-        header[kVersion] = kVersionValue;
-        putDate(header.data() + kCreated);
-        putDate(header.data() + kUpdated);
-        std::string base = tableName.substr(0, kFileNameSize - 1);
-        std::memcpy(header.data() + kFileName, base.data(), base.size());
-        put16(header.data() + kBlockPages, kPagesPerBlock);
-        put16(header.data() + kBlockBytes, kBlockSize);
-        header[kProductionFlag] = 1;
-        header[kTagSlots] = kSlotCount;
-        header[kTagSlotLength] = kSlotLength;
-        put16(header.data() + kTagsInUse, static_cast<uint32_t>(tags.size()));
-        header[kLanguageDriver] = languageDriver;
-        put32(header.data() + kPageCount, nextPage);
-        header[kSlotZeroMarker] = 1;
-        out.writeAt(header.data(), header.size(), 0);
-        out.truncate(offsetOf(nextPage));
+        std::vector<unsigned char> tagHeader(kBlockSize, 0);
+        fillTagHeader(tagHeader.data(), tag, pages.front(), nextPage - firstPage + kPagesPerBlock);
+        const uint32_t headerPage = kHeaderPages + static_cast<uint32_t>(t) * kPagesPerBlock;
+        out.writeAt(tagHeader.data(), tagHeader.size(), offsetOf(headerPage));
+
+        unsigned char* slot = header.data() + kTagTable + (t + 1) * kSlotLength;
+        put32(slot + kSlotHeaderPage, headerPage);
+        const std::string name = upper(tag.name).substr(0, kSlotNameSize - 1);
+        std::memcpy(slot + kSlotName, name.data(), name.size());
+        slot[kSlotKeyFormat] = tag.fieldTag ? kSlotFieldTag : kSlotExpressionTag;
+        slot[kSlotReserved] = 2;
+        slot[kSlotKeyType] = static_cast<unsigned char>(tag.keyType);
     }
+    flush();
+
+    header[kVersion] = kVersionValue;
+    putDate(header.data() + kCreated);
+    putDate(header.data() + kUpdated);
+    std::string base = tableName.substr(0, kFileNameSize - 1);
+    std::memcpy(header.data() + kFileName, base.data(), base.size());
+    put16(header.data() + kBlockPages, kPagesPerBlock);
+    put16(header.data() + kBlockBytes, kBlockSize);
+    header[kProductionFlag] = 1;
+    header[kTagSlots] = kSlotCount;
+    header[kTagSlotLength] = kSlotLength;
+    put16(header.data() + kTagsInUse, static_cast<uint32_t>(tags.size()));
+    header[kLanguageDriver] = languageDriver;
+    put32(header.data() + kPageCount, nextPage);
+    header[kSlotZeroMarker] = 1;
+    out.writeAt(header.data(), header.size(), 0);
+    out.truncate(offsetOf(nextPage));
 }
 
 std::vector<std::pair<std::string, std::string>> MdxFile::readDefinitions(const std::string& path) {
@@ -357,13 +359,14 @@ void MdxFile::damaged(const std::string& what) const {
 void MdxFile::loadHeader() {
     std::vector<unsigned char> h(kHeaderPages * kPageSize);
     if (file_.readAt(h.data(), h.size(), 0) != h.size()) damaged("the file is too short");
-    // Nothing was allocated or changed in the header since it was last read (a root that moves
-    // takes a new page, which changes the page count): the tags as read stand.
+    // Every change moves the change counter in the header: when the header is as it was, so are
+    // the tags and their roots.
     if (!tags_.empty() && h == header_) return;
     // Marked by someone else, and we hold the lock: whoever marked it stopped before finishing.
     if (h[kChanging] != 0 && !changing_)
-        throw IndexInterrupted("The index " + path_ +
-                               " was left half-changed by a program that stopped; rebuild the indexes");
+        throw IndexInterrupted(
+            "The index " + path_ +
+            " was left half-changed by a program that stopped; rebuild the indexes");
     ++generation_;
     cache_.clear();
     const uint64_t size = file_.size();
@@ -383,7 +386,8 @@ void MdxFile::loadHeader() {
         const unsigned char* slot = h.data() + kTagTable + static_cast<size_t>(i) * kSlotLength;
         MdxTag tag;
         size_t nameLength = 0;
-        while (nameLength < kSlotNameSize && slot[kSlotName + nameLength] != 0) ++nameLength;
+        while (nameLength < kSlotNameSize && slot[kSlotName + nameLength] != 0)
+            ++nameLength;
         tag.name = upper(std::string(reinterpret_cast<const char*>(slot + kSlotName), nameLength));
         tag.fieldTag = slot[kSlotKeyFormat] == kSlotFieldTag;
         tag.headerPage = get32(slot + kSlotHeaderPage);
@@ -407,9 +411,10 @@ void MdxFile::loadHeader() {
     }
     // Others' changes move roots and grow the file but keep the list of tags (changing it needs
     // sole use): update the tags in place, so that references to them stay good.
-    const bool sameTags = tags.size() == tags_.size() &&
-                          std::equal(tags.begin(), tags.end(), tags_.begin(),
-                                     [](const MdxTag& a, const MdxTag& b) { return a.name == b.name; });
+    const bool sameTags =
+        tags.size() == tags_.size() &&
+        std::equal(tags.begin(), tags.end(), tags_.begin(),
+                   [](const MdxTag& a, const MdxTag& b) { return a.name == b.name; });
     if (sameTags)
         std::copy(tags.begin(), tags.end(), tags_.begin());
     else
@@ -488,7 +493,8 @@ void MdxFile::writeNode(const MdxTag& tag, uint32_t page, const Node& node) {
     for (size_t i = 0; i < node.numbers.size(); ++i) {
         unsigned char* e = block.data() + kNodeEntries + i * static_cast<size_t>(tag.entryLength);
         put32(e, node.numbers[i]);
-        if (i < node.keys.size()) std::memcpy(e + 4, node.keys[i].data(), static_cast<size_t>(tag.keyLength));
+        if (i < node.keys.size())
+            std::memcpy(e + 4, node.keys[i].data(), static_cast<size_t>(tag.keyLength));
     }
     writeBlock(page, block);
 }
@@ -576,13 +582,15 @@ bool MdxFile::descend(int t, std::string_view wanted, bool upperBound, MdxCursor
         if (isLeaf(tag, block)) break;
         const int n = entryCount(tag, block);
         int i = 0;
-        while (i < n && before(keyAt(block, tag, i))) ++i;
+        while (i < n && before(keyAt(block, tag, i)))
+            ++i;
         cursor.path.push_back({page, i});
         page = childAt(tag, block, i);
     }
     takeLeaf(tag, page, block, cursor);
     int i = 0;
-    while (i < cursor.count && before(keyAt(cursor.leaf, tag, i))) ++i;
+    while (i < cursor.count && before(keyAt(cursor.leaf, tag, i)))
+        ++i;
     cursor.pos = i;
     if (upperBound || i < cursor.count) return cursor.onEntry();
     // Past this leaf (its parent's key was larger than what is left in it): the next one.
@@ -636,7 +644,8 @@ bool MdxFile::stepLeaf(MdxCursor& cursor, bool forward) {
         }
         // Down the nearest edge of that sibling.
         for (;;) {
-            if (cursor.path.size() > static_cast<size_t>(kMaxDepth)) damaged("tag " + tag.name + " has a loop");
+            if (cursor.path.size() > static_cast<size_t>(kMaxDepth))
+                damaged("tag " + tag.name + " has a loop");
             readBlock(page, block);
             if (isLeaf(tag, block)) break;
             const int child = forward ? 0 : entryCount(tag, block);
@@ -649,7 +658,8 @@ bool MdxFile::stepLeaf(MdxCursor& cursor, bool forward) {
         if (cursor.count == 0) continue;
         cursor.pos = forward ? 0 : cursor.count - 1;
         if (byteOrder_ && hadKeys &&
-            (forward ? compare(tag, previous, key(cursor)) > 0 : compare(tag, key(cursor), previous) > 0))
+            (forward ? compare(tag, previous, key(cursor)) > 0
+                     : compare(tag, key(cursor), previous) > 0))
             damaged("the keys of tag " + tag.name + " are out of order");
         return true;
     }
@@ -784,7 +794,8 @@ void MdxFile::insertIntoParent(int t, std::vector<MdxCursor::Level> path, uint32
     Node rightNode;
     rightNode.leaf = false;
     rightNode.keys.assign(parent.keys.begin() + static_cast<long>(mid) + 1, parent.keys.end());
-    rightNode.numbers.assign(parent.numbers.begin() + static_cast<long>(mid) + 1, parent.numbers.end());
+    rightNode.numbers.assign(parent.numbers.begin() + static_cast<long>(mid) + 1,
+                             parent.numbers.end());
     const std::string up = parent.keys[mid];
     parent.keys.resize(mid);
     parent.numbers.resize(mid + 1);
@@ -839,26 +850,27 @@ void MdxFile::walk(int t, const std::function<void(uint32_t, std::string_view)>&
     bool any = false;
     // Depth first, checking that no page is reached twice and that every key of a subtree is
     // at most the key its parent holds for it.
-    std::function<void(uint32_t, int, const std::string*)> visitNode = [&](uint32_t page, int depth,
-                                                                          const std::string* bound) {
-        if (depth > kMaxDepth || !seen.insert(page).second) damaged("tag " + tag.name + " has a loop");
-        const Node node = readNode(tag, page);
-        for (size_t i = 0; i < node.keys.size(); ++i)
-            if (byteOrder_ && bound && compare(tag, node.keys[i], *bound) > 0)
-                damaged("the keys of tag " + tag.name + " are out of order");
-        if (node.leaf) {
-            for (size_t i = 0; i < node.keys.size(); ++i) {
-                if (byteOrder_ && any && compare(tag, previous, node.keys[i]) > 0)
+    std::function<void(uint32_t, int, const std::string*)> visitNode =
+        [&](uint32_t page, int depth, const std::string* bound) {
+            if (depth > kMaxDepth || !seen.insert(page).second)
+                damaged("tag " + tag.name + " has a loop");
+            const Node node = readNode(tag, page);
+            for (size_t i = 0; i < node.keys.size(); ++i)
+                if (byteOrder_ && bound && compare(tag, node.keys[i], *bound) > 0)
                     damaged("the keys of tag " + tag.name + " are out of order");
-                previous = node.keys[i];
-                any = true;
-                visit(node.numbers[i], node.keys[i]);
+            if (node.leaf) {
+                for (size_t i = 0; i < node.keys.size(); ++i) {
+                    if (byteOrder_ && any && compare(tag, previous, node.keys[i]) > 0)
+                        damaged("the keys of tag " + tag.name + " are out of order");
+                    previous = node.keys[i];
+                    any = true;
+                    visit(node.numbers[i], node.keys[i]);
+                }
+                return;
             }
-            return;
-        }
-        for (size_t i = 0; i < node.numbers.size(); ++i)
-            visitNode(node.numbers[i], depth + 1, i < node.keys.size() ? &node.keys[i] : bound);
-    };
+            for (size_t i = 0; i < node.numbers.size(); ++i)
+                visitNode(node.numbers[i], depth + 1, i < node.keys.size() ? &node.keys[i] : bound);
+        };
     visitNode(tag.rootPage, 0, nullptr);
 }
 

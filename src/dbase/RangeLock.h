@@ -51,7 +51,8 @@ public:
     }
 
 private:
-    RangeLock(File& file, uint64_t start, uint64_t length) : file_(&file), start_(start), length_(length) {}
+    RangeLock(File& file, uint64_t start, uint64_t length)
+        : file_(&file), start_(start), length_(length) {}
 
     File* file_ = nullptr;
     uint64_t start_ = 0;

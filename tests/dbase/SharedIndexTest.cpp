@@ -29,7 +29,8 @@ using test_support::readAll;
 using test_support::TempFolder;
 using test_support::writeAll;
 
-const std::vector<ColumnDef> kColumns = {{"Name", ColumnKind::Character, 10}, {"Qty", ColumnKind::Integer}};
+const std::vector<ColumnDef> kColumns = {{"Name", ColumnKind::Character, 10},
+                                         {"Qty", ColumnKind::Integer}};
 constexpr int kName = 0, kQty = 1;
 
 std::string name(int i) {
@@ -51,7 +52,8 @@ std::string makeTable(const TempFolder& dir, int count) {
     Table::create(path, kColumns);
     Table t;
     t.openFile(path, ShareMode::Exclusive, Access::ReadWrite);
-    for (int i = 0; i < count; ++i) append(t, name(2 * i), i);
+    for (int i = 0; i < count; ++i)
+        append(t, name(2 * i), i);
     t.addIndex("BYNAME", "Name");
     return path;
 }
@@ -139,7 +141,8 @@ TEST(SharedIndex, AWalkGoesOnThroughOtherUsersSplits) {
             }
             ASSERT_NO_THROW(backwards ? reader.prior() : reader.next());
         }
-        for (int i = 0; i < count; ++i) ASSERT_EQ(seen.count(i), 1u) << "record " << i + 1;
+        for (int i = 0; i < count; ++i)
+            ASSERT_EQ(seen.count(i), 1u) << "record " << i + 1;
     }
     EXPECT_EQ(check(path), "");
 }
@@ -156,7 +159,7 @@ TEST(SharedIndex, TheCurrentRecordsKeyChangedByAnotherUser) {
     writer.selectIndex("BYNAME");
     reader.first();
     reader.next();
-    reader.next(); // on "000004"
+    reader.next();    // on "000004"
     reader.refresh(); // forgets where its cursor stood in the tree
     writer.first();
     writer.next();
@@ -179,7 +182,8 @@ TEST(SharedIndex, AChangeLeftHalfDoneIsRepairedWhenTheTableCanBeHadAlone) {
     const std::string mdxPath = dir.file("SHARED.MDX");
     std::string bytes = readAll(mdxPath);
     bytes[dbase::mdx::kChanging] = 1;
-    dbase::bytes::put32(reinterpret_cast<unsigned char*>(bytes.data()) + dbase::mdx::kPageCount, 900000);
+    dbase::bytes::put32(reinterpret_cast<unsigned char*>(bytes.data()) + dbase::mdx::kPageCount,
+                        900000);
     auto interrupt = [&] { writeAll(mdxPath, bytes); };
 
     interrupt();
@@ -251,7 +255,8 @@ TEST(SharedIndex, AnIndexMadeForAnotherTableIsNotUsed) {
     fs::copy_file(dir.file("SHARED.MDX"), dir.file("OTHER.MDX"));
     Table t;
     t.openFile(dir.file("OTHER.DBF"), ShareMode::Exclusive, Access::ReadWrite);
-    EXPECT_NE(t.indexProblem().find("made for table SHARED"), std::string::npos) << t.indexProblem();
+    EXPECT_NE(t.indexProblem().find("made for table SHARED"), std::string::npos)
+        << t.indexProblem();
     EXPECT_THROW(t.selectIndex("BYNAME"), Error);
     t.reindex();
     EXPECT_EQ(t.indexProblem(), "");
@@ -264,9 +269,11 @@ TEST(SharedIndex, AnExpressionLongerThanATagHoldsIsRefusedBeforeAnythingIsWritte
     // Valid expressions of 11 + 16 * 13 = 219 characters (the most a tag holds) and of
     // 11 + 13 + 14 * 14 = 220.
     std::string fits = "Upper(Name)";
-    for (int i = 0; i < 16; ++i) fits += "+Left(Name,1)";
+    for (int i = 0; i < 16; ++i)
+        fits += "+Left(Name,1)";
     std::string tooLong = "Upper(Name)+Left(Name,1)";
-    for (int i = 0; i < 14; ++i) tooLong += "+Left(Name,01)";
+    for (int i = 0; i < 14; ++i)
+        tooLong += "+Left(Name,01)";
     ASSERT_EQ(fits.size(), 219u);
     ASSERT_EQ(tooLong.size(), 220u);
     Table t;
@@ -297,14 +304,16 @@ TEST(SharedIndex, PackNeverLeavesAnIndexOfTheOldNumbers) {
     {
         Table t;
         t.openFile(path, ShareMode::Exclusive, Access::ReadWrite);
-        for (int i = 0; i < 50; ++i) t.remove();
+        for (int i = 0; i < 50; ++i)
+            t.remove();
         t.pack();
         EXPECT_EQ(t.recordCount(), 150u);
         EXPECT_EQ(t.verifyIndexes(), "");
         // The trees are broken, the definitions readable: the pack rebuilds from those.
         t.close();
         std::string bytes = readAll(dir.file("SHARED.MDX"));
-        dbase::bytes::put32(reinterpret_cast<unsigned char*>(bytes.data()) + dbase::mdx::kPageCount, 900000);
+        dbase::bytes::put32(reinterpret_cast<unsigned char*>(bytes.data()) + dbase::mdx::kPageCount,
+                            900000);
         writeAll(dir.file("SHARED.MDX"), bytes);
         t.openFile(path, ShareMode::Exclusive, Access::ReadWrite);
         EXPECT_NE(t.indexProblem(), "");
