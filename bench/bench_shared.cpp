@@ -277,6 +277,14 @@ int main(int argc, char** argv) {
             return 2;
         }
         fs::create_directories(folder);
+        // The folder goes at the end, whether the run got there or not.
+        struct Cleanup {
+            fs::path folder;
+            ~Cleanup() {
+                std::error_code ignored;
+                if (!folder.empty()) fs::remove_all(folder, ignored);
+            }
+        } cleanup{ownFolder ? folder : fs::path()};
         const fs::path master = folder / "master";
         const fs::path work = folder / "work";
         fs::create_directories(master);
@@ -307,7 +315,6 @@ int main(int argc, char** argv) {
                         rate / reference, static_cast<unsigned long long>(r.tally.refused),
                         static_cast<unsigned long long>(r.tally.errors));
         }
-        if (ownFolder) fs::remove_all(folder);
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_shared: %s\n", e.what());
