@@ -102,7 +102,7 @@ private:
             guarded("edit", [&] { change(false); });
         } else if (roll < 65) {
             guarded("delete", [&] { change(true); });
-        } else if (roll < 99) {
+        } else if (roll < 97) {
             guarded("read", [&] { read(); });
         } else {
             guarded("open", [&] { reopen(); });
