@@ -289,7 +289,9 @@ void Table::loadHeader() {
     if (offset != recordLength)
         throw Error(path_ + " is damaged: the record length does not match the fields");
 
-    const uint64_t present = (size - headerLength) / recordLength;
+    // Measured after the header was read: a shared user may append meanwhile, and the file only
+    // grows under a count once it holds the record that count includes.
+    const uint64_t present = (file.size() - headerLength) / recordLength;
     if (headerCount > present)
         throw Error(path_ + " is damaged: the header counts " + std::to_string(headerCount) +
                     " records but the file holds " + std::to_string(present));
