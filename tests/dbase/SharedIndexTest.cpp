@@ -248,6 +248,27 @@ TEST(SharedIndex, AFailedChangeLeavesTheIndexMarked) {
     EXPECT_NE(other.indexProblem().find("half-changed"), std::string::npos) << other.indexProblem();
 }
 
+// A delete that the index refuses (here: another writer stopped half-way through a change)
+// deletes nothing: the keys go first, so the record is never marked while the caller is told
+// that the delete failed, and no deletion mark lingers in the buffer.
+TEST(SharedIndex, ADeleteTheIndexRefusesLeavesTheRecord) {
+    TempFolder dir;
+    const std::string path = makeTable(dir, 10);
+    Table t;
+    t.openFile(path, ShareMode::Shared, Access::ReadWrite);
+    t.edit();
+    t.setText(kName, "000099"); // an edit before the delete moves the record's key
+    std::string bytes = readAll(dir.file("SHARED.MDX"));
+    bytes[dbase::mdx::kChanging] = 1;
+    writeAll(dir.file("SHARED.MDX"), bytes);
+    const std::string before = readAll(path);
+    EXPECT_THROW(t.remove(), dbase::IndexInterrupted);
+    EXPECT_EQ(readAll(path), before);
+    EXPECT_EQ(t.state(), Table::State::Browse);
+    EXPECT_FALSE(t.isDeleted());
+    EXPECT_EQ(t.text(kName), "000000");
+}
+
 TEST(SharedIndex, AnIndexMadeForAnotherTableIsNotUsed) {
     TempFolder dir;
     makeTable(dir, 20);
