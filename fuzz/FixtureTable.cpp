@@ -6,8 +6,8 @@ namespace fuzz {
 
 std::vector<dbase::FieldDef> fixtureFields() {
     return {
-        {"ITEM", 'C', 12, 0, 0},  {"CATEGORY", 'C', 10, 0, 0}, {"QTY", 'N', 11, 0, 0},
-        {"COST", 'N', 20, 4, 0},  {"BOUGHT", 'D', 8, 0, 0},    {"INSURED", 'L', 1, 0, 0},
+        {"ITEM", 'C', 12, 0, 0}, {"CATEGORY", 'C', 10, 0, 0}, {"QTY", 'N', 11, 0, 0},
+        {"COST", 'N', 20, 4, 0}, {"BOUGHT", 'D', 8, 0, 0},    {"INSURED", 'L', 1, 0, 0},
     };
 }
 
@@ -15,7 +15,8 @@ void makeFixtureTable(const std::string& path, int records, const TagList& tags)
     dbase::Table::create(path, fixtureFields());
     dbase::Table t;
     t.openFile(path, dbase::ShareMode::Exclusive, dbase::Access::ReadWrite);
-    static const char* const kCategories[] = {"Tools", "tools", "Garden", "", "Kitchen", "\xC9t\xE9"};
+    static const char* const kCategories[] = {"Tools", "tools",   "Garden",
+                                              "",      "Kitchen", "\xC9t\xE9"};
     for (int i = 1; i <= records; ++i) {
         t.insert();
         char item[16];
@@ -33,7 +34,8 @@ void makeFixtureTable(const std::string& path, int records, const TagList& tags)
         t.gotoBookmark(dbase::Bookmark{static_cast<uint32_t>(i)});
         t.remove();
     }
-    for (const auto& [name, expression] : tags) t.addIndex(name, expression);
+    for (const auto& [name, expression] : tags)
+        t.addIndex(name, expression);
     t.close();
 }
 

@@ -21,7 +21,8 @@ inline const std::string& scratchFolder() {
     struct Folder {
         std::string path;
         Folder() {
-            std::string pattern = (std::filesystem::temp_directory_path() / "vantorel-fuzz-XXXXXX").string();
+            std::string pattern =
+                (std::filesystem::temp_directory_path() / "vantorel-fuzz-XXXXXX").string();
             if (!mkdtemp(pattern.data())) {
                 std::perror("vantorel fuzz: cannot make a scratch folder");
                 std::abort();
@@ -65,7 +66,7 @@ inline void refused(const std::exception& e) {
 
 // A property every input must keep; a failure aborts, which the fuzzer reports as a crash
 // and saves the input for.
-#define FUZZ_CHECK(condition, what)                                                              \
-    do {                                                                                         \
-        if (!(condition)) ::fuzz::broken(__FILE__, __LINE__, std::string("broken: ") + (what));  \
+#define FUZZ_CHECK(condition, what)                                                                \
+    do {                                                                                           \
+        if (!(condition)) ::fuzz::broken(__FILE__, __LINE__, std::string("broken: ") + (what));    \
     } while (false)

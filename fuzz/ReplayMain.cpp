@@ -37,7 +37,8 @@ int main(int argc, char** argv) {
     std::sort(inputs.begin(), inputs.end());
     for (const fs::path& p : inputs) {
         std::ifstream in(p, std::ios::binary);
-        const std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const std::vector<char> bytes{std::istreambuf_iterator<char>(in),
+                                      std::istreambuf_iterator<char>()};
         std::fprintf(stderr, "%s (%zu bytes)\n", p.string().c_str(), bytes.size());
         // A copy of exactly the input's size, so that AddressSanitizer sees a read past its end.
         std::vector<uint8_t> exact(bytes.begin(), bytes.end());

@@ -21,7 +21,8 @@ bool sameNumber(double a, double b) {
 void readWhole(const std::string& path) {
     dbase::Table t;
     t.openFile(path, dbase::ShareMode::Shared, dbase::Access::ReadOnly);
-    for (int i = 0; i < t.fieldCount(); ++i) FUZZ_CHECK(t.field(i).width > 0, "a field of no width");
+    for (int i = 0; i < t.fieldCount(); ++i)
+        FUZZ_CHECK(t.field(i).width > 0, "a field of no width");
 
     uint32_t walked = 0;
     for (t.first(); !t.eof(); t.next()) {

@@ -47,7 +47,8 @@ Names namesIn(std::string_view bytes) {
 
 std::vector<std::optional<std::string>> valuesOf(const IniFile& ini, const Names& names) {
     std::vector<std::optional<std::string>> values;
-    for (const auto& [section, key] : names) values.push_back(ini.value(section, key));
+    for (const auto& [section, key] : names)
+        values.push_back(ini.value(section, key));
     return values;
 }
 
@@ -62,8 +63,8 @@ bool sameName(std::string_view a, std::string_view b) {
 // Sets the key and checks what must follow: the key reads back as the value (made one line,
 // without the blanks around it), every other key reads as before, and the file written reads
 // back the same.
-void setAndCheck(IniFile& ini, const Names& names, const std::string& section, const std::string& key,
-                 std::string_view value) {
+void setAndCheck(IniFile& ini, const Names& names, const std::string& section,
+                 const std::string& key, std::string_view value) {
     const auto before = valuesOf(ini, names);
     try {
         ini.setValue(section, key, value);
@@ -79,8 +80,8 @@ void setAndCheck(IniFile& ini, const Names& names, const std::string& section, c
     const auto after = valuesOf(ini, names);
     for (size_t i = 0; i < names.size(); ++i) {
         if (sameName(names[i].first, section) && sameName(names[i].second, key)) continue;
-        FUZZ_CHECK(after[i] == before[i],
-                   "setting [" + section + "] " + key + " changed [" + names[i].first + "] " + names[i].second);
+        FUZZ_CHECK(after[i] == before[i], "setting [" + section + "] " + key + " changed [" +
+                                              names[i].first + "] " + names[i].second);
     }
     const std::string bytes = ini.toBytes();
     const IniFile reread = IniFile::fromBytes(bytes);

@@ -26,7 +26,8 @@ using dbase::Record;
 // text, so that every branch of a field reference is reached.
 std::shared_ptr<const std::vector<FieldDef>> makeFields() {
     std::vector<FieldDef> fields;
-    for (const dbase::ColumnDef& c : core::InventoryColumns()) fields.push_back(dbase::columnFor(c));
+    for (const dbase::ColumnDef& c : core::InventoryColumns())
+        fields.push_back(dbase::columnFor(c));
     fields.push_back({"Ratio", 'F', 12, 3, 0});
     fields.push_back({"Insured", 'L', 1, 0, 0});
     fields.push_back({"Notes", 'M', 10, 0, 0});
@@ -41,7 +42,9 @@ std::shared_ptr<const std::vector<FieldDef>> makeFields() {
 
 const auto kFields = makeFields();
 
-int recordLength() { return kFields->back().offset + kFields->back().width; }
+int recordLength() {
+    return kFields->back().offset + kFields->back().width;
+}
 
 // A record whose fields hold these texts (right-aligned for numbers), the rest blank.
 Record recordOf(const std::vector<std::pair<std::string, std::string>>& values) {
@@ -52,7 +55,8 @@ Record recordOf(const std::vector<std::pair<std::string, std::string>>& values) 
             if (f.name == name) {
                 const size_t width = static_cast<size_t>(f.width);
                 const std::string v = value.substr(0, width);
-                const size_t at = static_cast<size_t>(f.offset) + (f.type == 'C' ? 0 : width - v.size());
+                const size_t at =
+                    static_cast<size_t>(f.offset) + (f.type == 'C' ? 0 : width - v.size());
                 r.bytes().replace(at, v.size(), v);
             }
     return r;
@@ -60,16 +64,26 @@ Record recordOf(const std::vector<std::pair<std::string, std::string>>& values) 
 
 std::vector<Record> fixedRecords() {
     return {
-        recordOf({{"Item", "Cordless drill with spare battery"}, {"Brand", "\xE9t\xE9 \xFF\x9A"},
-                  {"Quantity", "-3"}, {"PurchDate", "19960307"}, {"Cost", "1234.5000"},
-                  {"Category", "Power tools and more"}, {"Ratio", "0.125"}, {"Insured", "T"},
+        recordOf({{"Item", "Cordless drill with spare battery"},
+                  {"Brand", "\xE9t\xE9 \xFF\x9A"},
+                  {"Quantity", "-3"},
+                  {"PurchDate", "19960307"},
+                  {"Cost", "1234.5000"},
+                  {"Category", "Power tools and more"},
+                  {"Ratio", "0.125"},
+                  {"Insured", "T"},
                   {"Wide", std::string(254, 'w')}}),
         recordOf({}), // every field blank
         // What a foreign writer might leave: digits that are no number, an impossible date,
         // numbers at the edge of their fields, NULs for padding.
-        recordOf({{"Item", std::string("nul\0pad", 7)}, {"Quantity", "12a"}, {"PurchDate", "20000230"},
-                  {"Cost", "99999999999999999999"}, {"RepCost", "-.5"}, {"Value", "1e300"},
-                  {"WarDate", "00000000"}, {"Ratio", "-999999.999"}}),
+        recordOf({{"Item", std::string("nul\0pad", 7)},
+                  {"Quantity", "12a"},
+                  {"PurchDate", "20000230"},
+                  {"Cost", "99999999999999999999"},
+                  {"RepCost", "-.5"},
+                  {"Value", "1e300"},
+                  {"WarDate", "00000000"},
+                  {"Ratio", "-999999.999"}}),
     };
 }
 
@@ -79,14 +93,16 @@ bool inKeyRange(double v) {
 }
 
 bool agree(double key, double value) {
-    return key == value || std::fabs(key - value) <= 1e-12 * std::max(std::fabs(key), std::fabs(value));
+    return key == value ||
+           std::fabs(key - value) <= 1e-12 * std::max(std::fabs(key), std::fabs(value));
 }
 
 void checkKeys(const KeyExpression& e, const std::vector<Record>& records) {
     FUZZ_CHECK(e.length() >= 1, "a key of no bytes");
     if (e.type() == KeyType::Character)
         FUZZ_CHECK(e.length() <= KeyExpression::kMaxKeyLength, "a key longer than the most");
-    for (int f : e.fields()) FUZZ_CHECK(f >= 0 && f < static_cast<int>(kFields->size()), "a field that is not there");
+    for (int f : e.fields())
+        FUZZ_CHECK(f >= 0 && f < static_cast<int>(kFields->size()), "a field that is not there");
 
     std::vector<std::string> keys;
     std::vector<double> values;
@@ -95,13 +111,15 @@ void checkKeys(const KeyExpression& e, const std::vector<Record>& records) {
         e.evaluate(r, key);
         FUZZ_CHECK(key.size() == static_cast<size_t>(e.length()), "a key of the wrong length");
         if (e.isCaseInsensitive())
-            FUZZ_CHECK(std::none_of(key.begin(), key.end(), [](char c) { return c >= 'a' && c <= 'z'; }),
-                       "a lower-case letter in a key said to hold none: " + key);
+            FUZZ_CHECK(
+                std::none_of(key.begin(), key.end(), [](char c) { return c >= 'a' && c <= 'z'; }),
+                "a lower-case letter in a key said to hold none: " + key);
         if (e.type() == KeyType::Character && !e.fields().empty()) {
             // A key on plain fields is their stored characters, which is what lets a lookup
             // build it from the fields' values.
             std::string joined;
-            for (int f : e.fields()) joined += r.raw(f);
+            for (int f : e.fields())
+                joined += r.raw(f);
             joined.resize(key.size(), ' ');
             FUZZ_CHECK(key == joined, "a key on plain fields that is not their characters");
         }
@@ -123,9 +141,11 @@ void checkKeys(const KeyExpression& e, const std::vector<Record>& records) {
         for (size_t j = 0; j < keys.size(); ++j) {
             const double a = values[i], b = values[j];
             if (!inKeyRange(a) || !inKeyRange(b) || agree(a, b)) continue;
-            const int order = dbase::index_key::compare(static_cast<char>(e.type()), keys[i], keys[j]);
-            FUZZ_CHECK((order < 0) == (a < b) && order != 0,
-                       "keys of " + std::to_string(a) + " and " + std::to_string(b) + " sort wrongly");
+            const int order =
+                dbase::index_key::compare(static_cast<char>(e.type()), keys[i], keys[j]);
+            FUZZ_CHECK((order < 0) == (a < b) && order != 0, "keys of " + std::to_string(a) +
+                                                                 " and " + std::to_string(b) +
+                                                                 " sort wrongly");
         }
 }
 

@@ -17,13 +17,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         const editing::Entries entries = editing::ReadListFile(QString::fromStdString(path));
         for (const std::string& e : entries) {
-            FUZZ_CHECK(!e.empty() && e.size() <= 255, "an entry of " + std::to_string(e.size()) + " characters");
+            FUZZ_CHECK(!e.empty() && e.size() <= 255,
+                       "an entry of " + std::to_string(e.size()) + " characters");
             FUZZ_CHECK(e.find_first_not_of(' ') != std::string::npos, "an entry of blanks only");
-            FUZZ_CHECK(e.find_first_of("\r\n\x1a") == std::string::npos, "a line end inside an entry");
-            FUZZ_CHECK(bytes.find(e) != std::string_view::npos, "an entry that is not in the file: " + e);
+            FUZZ_CHECK(e.find_first_of("\r\n\x1a") == std::string::npos,
+                       "a line end inside an entry");
+            FUZZ_CHECK(bytes.find(e) != std::string_view::npos,
+                       "an entry that is not in the file: " + e);
         }
         // What the list maintenance window saves is read back as it was.
-        FUZZ_CHECK(editing::WriteListFile(QString::fromStdString(copy), entries), "the list cannot be written");
+        FUZZ_CHECK(editing::WriteListFile(QString::fromStdString(copy), entries),
+                   "the list cannot be written");
         FUZZ_CHECK(editing::ReadListFile(QString::fromStdString(copy)) == entries,
                    "a list written does not read back");
     } catch (const std::exception& e) {

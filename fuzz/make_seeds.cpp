@@ -11,9 +11,9 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <stdexcept>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -43,10 +43,12 @@ std::string rawTable(uint8_t version, uint32_t headerCount, const std::vector<Ra
     s[layout::kUpdateYear] = 124;
     s[layout::kUpdateMonth] = 2;
     s[layout::kUpdateDay] = 29;
-    for (int i = 0; i < 4; ++i) s[layout::kRecordCount + i] = static_cast<char>(headerCount >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        s[layout::kRecordCount + i] = static_cast<char>(headerCount >> (8 * i));
     put16(s, layout::kHeaderLength, static_cast<uint32_t>(headerLength));
     uint32_t recordLength = 1;
-    for (const RawField& f : fields) recordLength += static_cast<uint32_t>(f.width + (f.type == 'C' ? 256 * f.decimals : 0));
+    for (const RawField& f : fields)
+        recordLength += static_cast<uint32_t>(f.width + (f.type == 'C' ? 256 * f.decimals : 0));
     put16(s, layout::kRecordLength, recordLength);
     s[layout::kLanguageDriver] = static_cast<char>(layout::kLanguageDriver1252);
     for (size_t i = 0; i < fields.size(); ++i) {
@@ -58,7 +60,8 @@ std::string rawTable(uint8_t version, uint32_t headerCount, const std::vector<Ra
     }
     s[headerLength - 1] = static_cast<char>(layout::kHeaderTerminator);
     for (const std::string& r : records) {
-        if (r.size() != recordLength) throw std::runtime_error("seed record of the wrong length: " + r);
+        if (r.size() != recordLength)
+            throw std::runtime_error("seed record of the wrong length: " + r);
         s += r;
     }
     if (endOfFile) s += static_cast<char>(layout::kEndOfFile);
@@ -107,9 +110,9 @@ void makeTableSeeds(const fs::path& out, const fs::path& work) {
 
     // Fields of every kind with values other writers leave: numbers that are no numbers, an
     // impossible date, zeros for an empty date, NUL padding, a text wider than 255.
-    const std::vector<RawField> odd = {{"NAME", 'C', 6, 0}, {"QTY", 'N', 5, 0},  {"RATE", 'F', 8, 3},
-                                       {"WHEN", 'D', 8, 0}, {"OK", 'L', 1, 0},   {"MEMO", 'M', 10, 0},
-                                       {"LONG", 'C', 4, 1}};
+    const std::vector<RawField> odd = {
+        {"NAME", 'C', 6, 0}, {"QTY", 'N', 5, 0},   {"RATE", 'F', 8, 3}, {"WHEN", 'D', 8, 0},
+        {"OK", 'L', 1, 0},   {"MEMO", 'M', 10, 0}, {"LONG", 'C', 4, 1}};
     auto oddRecord = [](std::string mark, std::string name, std::string qty, std::string rate,
                         std::string when, std::string ok, std::string memo) {
         return mark + name + qty + rate + when + ok + memo + std::string(260, 'x');
@@ -117,8 +120,8 @@ void makeTableSeeds(const fs::path& out, const fs::path& work) {
     write(out / "oddities.dbf",
           rawTable(0x83, 5, odd,
                    {oddRecord(" ", "plain ", "   12", "   1.500", "19991231", "T", "         1"),
-                    oddRecord(" ", std::string("n\0l\0\0\0", 6), "  12a", "    -.5 ", "20000230", "?",
-                              "          "),
+                    oddRecord(" ", std::string("n\0l\0\0\0", 6), "  12a", "    -.5 ", "20000230",
+                              "?", "          "),
                     oddRecord("*", "gone  ", "*****", "  1e300 ", "00000000", "n", "        22"),
                     oddRecord(" ", "      ", "     ", "        ", "        ", " ", "          "),
                     oddRecord("#", "badmrk", "-0   ", "+.5     ", "0001010 ", "Y", "abcdefghij")},

@@ -34,18 +34,25 @@ struct Fixture {
 };
 
 // Values looked up in every tag: text, numbers and dates, fitting and not.
-const char* const kLookups[] = {"", "Item 0", "item 036", "Item 999", "\xFF", "0", "-5",
-                                "12.345", "1e300", "3/4/1995", "12/31/2019", "junk"};
+const char* const kLookups[] = {"",   "Item 0", "item 036", "Item 999", "\xFF",       "0",
+                                "-5", "12.345", "1e300",    "3/4/1995", "12/31/2019", "junk"};
 
 // On a sound character tag lookups find what the walk saw: the key of a record listed is
 // found, on the first record of that key, and a part of a key is found at the first key
 // at or after it. `keys` are the keys of the records walked, in order.
-void checkLookups(dbase::Table& t, const dbase::KeyExpression& e, const std::vector<std::string>& keys) {
+void checkLookups(dbase::Table& t, const dbase::KeyExpression& e,
+                  const std::vector<std::string>& keys) {
     FUZZ_CHECK(std::is_sorted(keys.begin(), keys.end()), "a sound tag walks out of order");
     if (keys.empty()) return;
     std::string key;
-    for (const std::string& wanted : {keys.front(), keys[keys.size() / 2], keys.back()}) {
-        FUZZ_CHECK(t.findKey(wanted), "a sound tag does not find the key of a record it lists");
+    // Keys from all along the tag, so that every leaf of a small tree has one looked up.
+    std::vector<std::string> lookups;
+    for (size_t i = 0; i < 8; ++i)
+        lookups.push_back(keys[i * keys.size() / 8]);
+    lookups.push_back(keys.back());
+    for (const std::string& wanted : lookups) {
+        FUZZ_CHECK(t.findKey(wanted),
+                   "a sound tag does not find the key of a record it lists: \"" + wanted + "\"");
         e.evaluate(t.record(), key);
         FUZZ_CHECK(key == wanted, "looking up a key stops on a record of another key");
         t.prior();
@@ -56,11 +63,13 @@ void checkLookups(dbase::Table& t, const dbase::KeyExpression& e, const std::vec
         const std::string part = wanted.substr(0, 3);
         FUZZ_CHECK(t.findNearest(part), "a part of a listed key is after every key");
         e.evaluate(t.record(), key);
-        FUZZ_CHECK(key.compare(0, part.size(), part) >= 0, "a nearest key before the one looked up");
+        FUZZ_CHECK(key.compare(0, part.size(), part) >= 0,
+                   "a nearest key before the one looked up");
         t.prior();
         if (!t.bof()) {
             e.evaluate(t.record(), key);
-            FUZZ_CHECK(key.compare(0, part.size(), part) < 0, "a nearest key that is not the first");
+            FUZZ_CHECK(key.compare(0, part.size(), part) < 0,
+                       "a nearest key that is not the first");
         }
     }
 }
@@ -91,9 +100,11 @@ void walkEveryTag(dbase::Table& t, size_t entries) {
             if (sound) {
                 // A sound tag lists each live record once, whichever way it is walked.
                 FUZZ_CHECK(keys.size() == live, "a sound tag " + tag.name + " walks past " +
-                                                    std::to_string(keys.size()) + " of " + std::to_string(live));
+                                                    std::to_string(keys.size()) + " of " +
+                                                    std::to_string(live));
                 FUZZ_CHECK(backward == live, "a sound tag " + tag.name + " walks back past " +
-                                                 std::to_string(backward) + " of " + std::to_string(live));
+                                                 std::to_string(backward) + " of " +
+                                                 std::to_string(live));
                 if (e.type() == dbase::KeyType::Character) checkLookups(t, e, keys);
             }
         } catch (const dbase::Error& e) {
@@ -101,7 +112,8 @@ void walkEveryTag(dbase::Table& t, size_t entries) {
         }
         for (const char* value : kLookups) {
             try {
-                if (t.findKey(value)) FUZZ_CHECK(!t.eof() && t.recno() != 0, "found, but on no record");
+                if (t.findKey(value))
+                    FUZZ_CHECK(!t.eof() && t.recno() != 0, "found, but on no record");
                 t.findNearest(value);
             } catch (const dbase::Error&) {
             }
