@@ -74,6 +74,19 @@ void checkLookups(dbase::Table& t, const dbase::KeyExpression& e,
     }
 }
 
+// The keys of the records in the order of the selected tag. `entries`: the most entries the
+// index can hold (a damaged one may list a record many times).
+std::vector<std::string> walkKeys(dbase::Table& t, const dbase::KeyExpression& e, size_t entries) {
+    std::vector<std::string> keys;
+    std::string key;
+    for (t.first(); !t.eof(); t.next()) {
+        FUZZ_CHECK(keys.size() < entries, "walking the tag does not end");
+        e.evaluate(t.record(), key);
+        keys.push_back(key);
+    }
+    return keys;
+}
+
 // `entries`: the most entries the index can hold (a damaged one may list a record many times).
 void walkEveryTag(dbase::Table& t, size_t entries) {
     const uint32_t live = t.countVisible();
@@ -87,13 +100,12 @@ void walkEveryTag(dbase::Table& t, size_t entries) {
         }
         try {
             const auto e = dbase::KeyExpression::compile(tag.expression, t.fields());
-            std::vector<std::string> keys;
-            std::string key;
-            for (t.first(); !t.eof(); t.next()) {
-                FUZZ_CHECK(keys.size() < entries, "walking tag " + tag.name + " does not end");
-                e.evaluate(t.record(), key);
-                keys.push_back(key);
-            }
+            const std::vector<std::string> keys = walkKeys(t, e, entries);
+            // Records read from a mapping of the file are the records read from the file.
+            t.setBulkReading(true);
+            const std::vector<std::string> mapped = walkKeys(t, e, entries);
+            t.setBulkReading(false);
+            FUZZ_CHECK(mapped == keys, "tag " + tag.name + " reads otherwise from a mapping");
             uint32_t backward = 0;
             for (t.last(); !t.bof(); t.prior())
                 FUZZ_CHECK(++backward <= entries, "walking tag " + tag.name + " back does not end");
