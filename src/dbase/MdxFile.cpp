@@ -848,15 +848,18 @@ void MdxFile::walk(int t, const std::function<void(uint32_t, std::string_view)>&
     std::unordered_set<uint32_t> seen;
     std::string previous;
     bool any = false;
-    // Depth first, checking that no page is reached twice and that every key of a subtree is
-    // at most the key its parent holds for it.
-    std::function<void(uint32_t, int, const std::string*)> visitNode =
-        [&](uint32_t page, int depth, const std::string* bound) {
+    // Depth first, checking that no page is reached twice and that every key of a subtree lies
+    // between the keys its parent holds around it: at most the one for it, at least the one
+    // before. A lookup goes down by those keys, so one that is off sends it to the wrong leaf
+    // although the leaves themselves are in order.
+    std::function<void(uint32_t, int, const std::string*, const std::string*)> visitNode =
+        [&](uint32_t page, int depth, const std::string* lower, const std::string* upper) {
             if (depth > kMaxDepth || !seen.insert(page).second)
                 damaged("tag " + tag.name + " has a loop");
             const Node node = readNode(tag, page);
-            for (size_t i = 0; i < node.keys.size(); ++i)
-                if (byteOrder_ && bound && compare(tag, node.keys[i], *bound) > 0)
+            for (size_t i = 0; byteOrder_ && i < node.keys.size(); ++i)
+                if ((upper && compare(tag, node.keys[i], *upper) > 0) ||
+                    (lower && compare(tag, node.keys[i], *lower) < 0))
                     damaged("the keys of tag " + tag.name + " are out of order");
             if (node.leaf) {
                 for (size_t i = 0; i < node.keys.size(); ++i) {
@@ -869,9 +872,10 @@ void MdxFile::walk(int t, const std::function<void(uint32_t, std::string_view)>&
                 return;
             }
             for (size_t i = 0; i < node.numbers.size(); ++i)
-                visitNode(node.numbers[i], depth + 1, i < node.keys.size() ? &node.keys[i] : bound);
+                visitNode(node.numbers[i], depth + 1, i > 0 ? &node.keys[i - 1] : lower,
+                          i < node.keys.size() ? &node.keys[i] : upper);
         };
-    visitNode(tag.rootPage, 0, nullptr);
+    visitNode(tag.rootPage, 0, nullptr, nullptr);
 }
 
 } // namespace dbase

@@ -323,6 +323,8 @@ TEST(Index, DamagedIndexFilesAreErrorsAndReindexRecovers) {
         {"child_past_end", [&](std::string& b) { put32(b, root + 8, 70000); }, true},
         {"loop_to_root", [&](std::string& b) { put32(b, root + 8, get32(b, tagHeader)); }, true},
         {"keys_out_of_order", [&](std::string& b) { std::swap_ranges(b.begin() + firstLeaf + 12, b.begin() + firstLeaf + 52, b.begin() + firstLeaf + 56); }, true},
+        // The leaves are in order, but lookups go down by this key into the wrong leaf.
+        {"separator_too_high", [&](std::string& b) { std::fill_n(b.begin() + root + 12, 20, 'Z'); }, true},
         {"leaf_count_too_big", [&](std::string& b) { put32(b, firstLeaf, 500); }, true},
         {"record_past_end", [&](std::string& b) { put32(b, firstLeaf + 8, 9999); }, true},
     };
