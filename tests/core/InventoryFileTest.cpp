@@ -1,5 +1,6 @@
 #include "core/InventoryFile.h"
 
+#include "core/DatabaseFiles.h"
 #include "core/FieldCatalogue.h"
 #include "core/MessageService.h"
 #include "core/TextFormat.h"
@@ -169,6 +170,147 @@ TEST_F(InventoryFile, FileTheEngineCannotOpenThrows) {
     EXPECT_TRUE(messages_.messages().empty());
     EXPECT_EQ(contents("NOTES.DBF"), text);
     EXPECT_FALSE(QFile::exists(path("ABSENT.DBF")));
+}
+
+void put16(QByteArray& bytes, size_t at, int value) {
+    bytes[static_cast<qsizetype>(at)] = static_cast<char>(value & 0xFF);
+    bytes[static_cast<qsizetype>(at + 1)] = static_cast<char>((value >> 8) & 0xFF);
+}
+
+void put32(QByteArray& bytes, size_t at, int value) {
+    put16(bytes, at, value & 0xFFFF);
+    put16(bytes, at + 2, (value >> 16) & 0xFFFF);
+}
+
+// Byte positions in the small table below.
+constexpr size_t kFirstDescriptor = dbase::layout::kHeaderSize;
+constexpr size_t kCountDescriptor = kFirstDescriptor + dbase::layout::kDescriptorSize;
+constexpr size_t kBoughtDescriptor = kCountDescriptor + dbase::layout::kDescriptorSize;
+constexpr size_t kTerminator = kBoughtDescriptor + dbase::layout::kDescriptorSize; // 128
+constexpr int kSmallHeaderLength = static_cast<int>(kTerminator) + 1;              // 129
+constexpr int kSmallRecordLength = 1 + 10 + 5 + 8;                                 // 24
+
+// Whether the production-index flag may be cleared is decided on the whole header: a file that
+// merely starts like a table (a text file named .DBF, a table cut short or damaged) is left byte
+// for byte as it was, whichever way the check reaches it.
+TEST_F(InventoryFile, IndexFlagIsClearedOnlyInASoundTable) {
+    // Name C 10, Count N 5, Bought D 8 and two records, promising an index that is not there.
+    create("SMALL.DBF",
+           {{"Name", 'C', 10, 0, 0}, {"Count", 'N', 5, 0, 0}, {"Bought", 'D', 8, 0, 0}});
+    QByteArray sound = contents("SMALL.DBF");
+    ASSERT_TRUE(QFile::remove(path("SMALL.DBF")));
+    ASSERT_EQ(sound.size(), kSmallHeaderLength + 1);
+    sound.chop(1); // the end-of-file byte, written again after the records
+    // Deletion mark, Name, Count, Bought.
+    sound.append(QByteArray(" ") + "Lamp      " + "    1" + "19940307");
+    sound.append(QByteArray(" ") + "Chair     " + "    2" + "        ");
+    sound.append('\x1A');
+    put32(sound, dbase::layout::kRecordCount, 2);
+    sound[dbase::layout::kMdxFlag] = 1;
+
+    using Change = std::function<void(QByteArray&)>;
+    struct Case {
+        const char* name;
+        Change change;
+        bool cleared;
+    };
+    const auto replaceWith = [](const QByteArray& other) {
+        return [other](QByteArray& bytes) { bytes = other; };
+    };
+    const Case cases[] = {
+        {"sound_table", [](QByteArray&) {}, true},
+        {"crash_left_a_partial_record_after_the_counted_ones",
+         [](QByteArray& bytes) { bytes.insert(bytes.size() - 1, " Des"); }, true},
+        {"no_end_of_file_byte", [](QByteArray& bytes) { bytes.chop(1); }, true},
+
+        // 'S' is 0x53: its low three bits are those of a dBASE III/IV version byte.
+        {"text_file_named_dbf",
+         replaceWith("Shopping list for the weekend: bread, milk, lamp oil, two chairs, a "
+                     "drawer for the hall.\n"),
+         false},
+        {"version_byte_then_text_shorter_than_one_field",
+         replaceWith(QByteArray("\x03") + QByteArray(40, 'x')), false},
+        {"header_length_past_the_end_of_the_file",
+         [](QByteArray& bytes) { put16(bytes, dbase::layout::kHeaderLength, 4000); }, false},
+        {"header_length_shorter_than_one_field",
+         [](QByteArray& bytes) { put16(bytes, dbase::layout::kHeaderLength, 40); }, false},
+        {"header_length_one_past_the_terminator",
+         [](QByteArray& bytes) {
+             put16(bytes, dbase::layout::kHeaderLength, kSmallHeaderLength + 1);
+         },
+         false},
+        {"terminator_missing", [](QByteArray& bytes) { bytes[kTerminator] = 'x'; }, false},
+        {"record_length_is_not_the_sum_of_the_widths_plus_one",
+         [](QByteArray& bytes) {
+             put16(bytes, dbase::layout::kRecordLength, kSmallRecordLength + 1);
+         },
+         false},
+        {"record_length_zero",
+         [](QByteArray& bytes) { put16(bytes, dbase::layout::kRecordLength, 0); }, false},
+        {"unknown_field_type",
+         [](QByteArray& bytes) { bytes[kCountDescriptor + dbase::layout::kFieldType] = 'X'; },
+         false},
+        {"empty_field_name",
+         [](QByteArray& bytes) {
+             for (size_t i = 0; i < dbase::layout::kFieldNameSize; ++i)
+                 bytes[kCountDescriptor + i] = 0;
+         },
+         false},
+        {"control_character_in_a_field_name",
+         [](QByteArray& bytes) { bytes[kFirstDescriptor + 1] = '\x01'; }, false},
+        {"field_of_width_zero",
+         // Name 0 wide and the record length 10 shorter to match: only the width is wrong.
+         [](QByteArray& bytes) {
+             bytes[kFirstDescriptor + dbase::layout::kFieldWidth] = 0;
+             put16(bytes, dbase::layout::kRecordLength, kSmallRecordLength - 10);
+         },
+         false},
+        {"date_field_not_eight_wide",
+         [](QByteArray& bytes) {
+             bytes[kBoughtDescriptor + dbase::layout::kFieldWidth] = 6;
+             put16(bytes, dbase::layout::kRecordLength, kSmallRecordLength - 2);
+         },
+         false},
+        {"number_with_as_many_decimals_as_its_width",
+         [](QByteArray& bytes) { bytes[kCountDescriptor + dbase::layout::kFieldDecimals] = 5; },
+         false},
+        {"more_records_counted_than_the_file_holds",
+         [](QByteArray& bytes) { put32(bytes, dbase::layout::kRecordCount, 3); }, false},
+        {"last_counted_record_cut_short",
+         [](QByteArray& bytes) { bytes.truncate(kSmallHeaderLength + 2 * kSmallRecordLength - 1); },
+         false},
+    };
+
+    struct Way {
+        const char* name;
+        std::function<void(const QString&)> run;
+    };
+    const Way ways[] = {
+        {"RemoveMDXByte", [](const QString& file) { core::RemoveMDXByte(file); }},
+        {"CheckDBaseFormat",
+         [this](const QString& file) {
+             try {
+                 CheckDBaseFormat(messages_, file);
+             } catch (const dbase::Error&) {
+                 // The engine's refusal of a damaged file; what counts here is the file.
+             }
+         }},
+        {"CheckDBaseFormatV1", [](const QString& file) { core::CheckDBaseFormatV1(file); }},
+    };
+
+    for (const Case& c : cases) {
+        QByteArray before = sound;
+        c.change(before);
+        ASSERT_NE(before.at(dbase::layout::kMdxFlag), 0) << c.name;
+        for (const Way& way : ways) {
+            SCOPED_TRACE(std::string(c.name) + " by " + way.name);
+            writeFile("TABLE.DBF", before);
+            way.run(path("TABLE.DBF"));
+            QByteArray expected = before;
+            if (c.cleared) expected[dbase::layout::kMdxFlag] = 0;
+            EXPECT_EQ(contents("TABLE.DBF"), expected);
+        }
+    }
 }
 
 TEST_F(InventoryFile, RemoveMDXByteIgnoresWhatItCannotOpen) {
