@@ -6,6 +6,7 @@
 #include "core/TextFormat.h"
 
 #include <optional>
+#include <utility>
 
 namespace core {
 namespace {
@@ -132,45 +133,172 @@ std::string recentFileKey(int number) {
     return "Last File " + std::to_string(number);
 }
 
+// How a key's value is written in the file and how much of it is looked at.
+struct Number {
+    size_t buffer = kNumberBuffer;
+};
+struct Flag {};
+struct Text {
+    size_t buffer; // of the value read
+    size_t length; // kept in the record, and written
+    // A missing key gives the start folder rather than the member's default.
+    bool startFolderByDefault = false;
+};
+
+constexpr Text kPath{.buffer = kPathBuffer, .length = kPathLength};
+constexpr Text kStartFolderPath{
+    .buffer = kPathBuffer, .length = kPathLength, .startFolderByDefault = true};
+
 // The grid fonts keep everything; the window fonts only their name, bold and italic.
 enum class FontKeys { All, NameAndStyle };
 
-void loadFont(const Reader& in, std::string_view section, FontKeys keys, FontSpec& font) {
-    const FontSpec fallback = font;
+template <typename Visit, typename... Fonts>
+void forEachFontKey(Visit& key, std::string_view section, FontKeys keys, Fonts&... font) {
+    const Number wide{kNameBuffer};
+    if (keys == FontKeys::All) key(section, "Color", wide, font.color...);
+    key(section, "Font Name", Text{kNameBuffer, kNameBuffer}, font.name...);
+    if (keys == FontKeys::All) key(section, "Size", wide, font.size...);
+    key(section, "Bold", Flag{}, font.bold...);
+    key(section, "Italic", Flag{}, font.italic...);
     if (keys == FontKeys::All) {
-        font.color = in.number(section, "Color", fallback.color, kNameBuffer);
-    }
-    font.name = in.text(section, "Font Name", fallback.name, kNameBuffer, kNameBuffer);
-    if (keys == FontKeys::All) font.size = in.number(section, "Size", fallback.size, kNameBuffer);
-    font.bold = in.flag(section, "Bold", false);
-    font.italic = in.flag(section, "Italic", false);
-    if (keys == FontKeys::All) {
-        font.underline = in.flag(section, "Underline", false);
-        font.strikeout = in.flag(section, "Strikeout", false);
-    }
-}
-
-void saveFont(Writer& out, std::string_view section, FontKeys keys, const FontSpec& font) {
-    if (keys == FontKeys::All) out.number(section, "Color", font.color);
-    out.text(section, "Font Name", font.name, kNameBuffer);
-    if (keys == FontKeys::All) out.number(section, "Size", font.size);
-    out.flag(section, "Bold", font.bold);
-    out.flag(section, "Italic", font.italic);
-    if (keys == FontKeys::All) {
-        out.flag(section, "Underline", font.underline);
-        out.flag(section, "Strikeout", font.strikeout);
+        key(section, "Underline", Flag{}, font.underline...);
+        key(section, "Strikeout", Flag{}, font.strikeout...);
     }
 }
 
-std::array<WindowColorSet*, 5> colorSets(Settings& s) {
-    return {&s.MainWindowColors, &s.EditWindowColors, &s.SearchWindowColors, &s.ReportWindowColors,
-            &s.ConfigureWindowColors};
+template <typename Visit, typename... Sets>
+void forEachColorKey(Visit& key, std::string_view section, Sets&... set) {
+    for (size_t i = 0; i < kColorKeys.size(); ++i)
+        key(section, kColorKeys[i], Number{}, set[i]...);
 }
 
-std::array<const WindowColorSet*, 5> colorSets(const Settings& s) {
-    return {&s.MainWindowColors, &s.EditWindowColors, &s.SearchWindowColors, &s.ReportWindowColors,
-            &s.ConfigureWindowColors};
+// Every stored key: its section, its name, its format and the member that holds it, in the
+// order of the file. Loading and saving both walk this one table, so that a key cannot be read
+// under one name and written under another, nor be forgotten by one of them. `key` is called
+// once per key with that member of each record given: loading gives the record it fills and a
+// record of defaults, saving the record it writes.
+template <typename Visit, typename... Records> void forEachKey(Visit&& key, Records&... r) {
+    const std::string_view misc = "Misc";
+    key(misc, "Button Bar", Number{}, r.ButtonBar...);
+    key(misc, "Main Window Left", Number{}, r.MainWindowLeft...);
+    key(misc, "Main Window Top", Number{}, r.MainWindowTop...);
+    key(misc, "Main Window Width", Number{}, r.MainWindowWidth...);
+    key(misc, "Main Window Height", Number{}, r.MainWindowHeight...);
+    key(misc, "Last Import File", kStartFolderPath, r.LastImportFile...);
+    key(misc, "Last Export File", kStartFolderPath, r.LastExportFile...);
+    key(misc, "Last Database", kPath, r.LastDatabase...);
+    for (int n = 1; n <= kRecentFileCount; ++n)
+        key(misc, recentFileKey(n), kPath, r.RecentFiles[n]...);
+    key(misc, "Show Tips", Flag{}, r.ShowTips...);
+    key(misc, "Window Size", Number{}, r.WindowSize...);
+    key(misc, "Date Format", Number{}, r.DateFormat...);
+    key(misc, "Currency Format", Number{}, r.CurrencyFormat...);
+    key(misc, "Numeric Format", Number{}, r.NumericFormat...);
+
+    // One section per array, each for all the fields before the next, keyed by catalogue name.
+    const Text displayName{kNameBuffer, kDisplayNameLength};
+    for (int n = 1; n <= kFieldCount; ++n)
+        key("Field Names", CatalogueName(n), displayName, r.FieldDisplayNames[n]...);
+    for (int n = 1; n <= kFieldCount; ++n)
+        key("Display Fields", CatalogueName(n), Flag{}, r.DisplayFields[n]...);
+    for (int n = 1; n <= kFieldCount; ++n)
+        key("Field Width", CatalogueName(n), Number{}, r.FieldWidths[n]...);
+    for (int n = 1; n <= kFieldCount; ++n)
+        key("Field Order", CatalogueName(n), Number{}, r.FieldOrder[n]...);
+    for (int n = 1; n <= kFieldCount; ++n)
+        key("Export Fields", CatalogueName(n), Flag{}, r.ExportFields[n]...);
+    for (int n = 1; n <= kFieldCount; ++n)
+        key("Export Order", CatalogueName(n), Number{}, r.ExportOrder[n]...);
+
+    key("Export", "First Row", Flag{}, r.ExportFirstRow...);
+    key("Export", "File Type", Number{}, r.ExportFileType...);
+    key("Import", "Skip First", Flag{}, r.ImportSkipFirst...);
+    key("Import", "File Type", Number{}, r.ImportFileType...);
+
+    for (size_t level = 0; level < kSortKeys.size(); ++level)
+        key("Sort Order", kSortKeys[level], Number{}, r.SortLevels[level]...);
+
+    forEachColorKey(key, kColorSections[0], r.MainWindowColors...);
+    forEachColorKey(key, kColorSections[1], r.EditWindowColors...);
+    forEachColorKey(key, kColorSections[2], r.SearchWindowColors...);
+    forEachColorKey(key, kColorSections[3], r.ReportWindowColors...);
+    forEachColorKey(key, kColorSections[4], r.ConfigureWindowColors...);
+
+    key("Grid Title", "Show Titles", Flag{}, r.GridShowTitles...);
+    key("Grid Title", "Background Color", Number{}, r.GridTitleColor...);
+    key("Grid Title", "Alignment", Number{}, r.GridTitleAlignment...);
+    forEachFontKey(key, "Grid Title Font", FontKeys::All, r.GridTitleFont...);
+    forEachFontKey(key, "Grid Font", FontKeys::All, r.GridFont...);
+
+    key("Grid Options", "Cell Color", Number{}, r.GridCellColor...);
+    key("Grid Options", "Column Lines", Flag{}, r.GridColumnLines...);
+    key("Grid Options", "Row Lines", Flag{}, r.GridRowLines...);
+    key("Grid Options", "Row Indicator", Flag{}, r.GridRowIndicator...);
+    key("Grid Options", "Field Editing", Flag{}, r.GridFieldEditing...);
+
+    // Size and color of these three are not stored: they keep what the record holds.
+    forEachFontKey(key, "Edit Font", FontKeys::NameAndStyle, r.EditFont...);
+    forEachFontKey(key, "Label Font", FontKeys::NameAndStyle, r.LabelFont...);
+    forEachFontKey(key, "Button Font", FontKeys::NameAndStyle, r.ButtonFont...);
+
+    const std::string_view reports = "Reports";
+    key(reports, "Last Report", Number{}, r.LastReport...);
+    key(reports, "Print Insurance Company", Flag{}, r.PrintInsuranceCompany...);
+    key(reports, "Print Policy Number", Flag{}, r.PrintPolicyNumber...);
+    key(reports, "Print Statement", Flag{}, r.PrintStatement...);
+    key(reports, "Insurance Company", Text{kTextBuffer, kInsuranceCompanyLength},
+        r.InsuranceCompany...);
+    key(reports, "Policy Number", Text{kTextBuffer, kPolicyNumberLength}, r.PolicyNumber...);
+    key(reports, "Your Name", Text{kTextBuffer, kYourNameLength}, r.YourName...);
+    key(reports, "Report Viewing Window Left", Number{}, r.ReportWindowLeft...);
+    key(reports, "Report Viewing Window Top", Number{}, r.ReportWindowTop...);
+    key(reports, "Report Viewing Window Width", Number{}, r.ReportWindowWidth...);
+    key(reports, "Report Viewing Window Height", Number{}, r.ReportWindowHeight...);
 }
+
+// Fills each member from its key, or from the default record where the key is missing.
+class Loader {
+public:
+    Loader(const IniFile& ini, std::string startDirectory)
+        : in_(ini), startDirectory_(std::move(startDirectory)) {}
+
+    void operator()(std::string_view section, std::string_view key, Number format, int32_t& member,
+                    int32_t fallback) const {
+        member = in_.number(section, key, fallback, format.buffer);
+    }
+    void operator()(std::string_view section, std::string_view key, Flag, bool& member,
+                    bool fallback) const {
+        member = in_.flag(section, key, fallback);
+    }
+    void operator()(std::string_view section, std::string_view key, const Text& format,
+                    std::string& member, const std::string& fallback) const {
+        member = in_.text(section, key, format.startFolderByDefault ? startDirectory_ : fallback,
+                          format.buffer, format.length);
+    }
+
+private:
+    Reader in_;
+    std::string startDirectory_;
+};
+
+class Saver {
+public:
+    explicit Saver(IniFile& ini) : out_(ini) {}
+
+    void operator()(std::string_view section, std::string_view key, Number, int32_t value) {
+        out_.number(section, key, value);
+    }
+    void operator()(std::string_view section, std::string_view key, Flag, bool value) {
+        out_.flag(section, key, value);
+    }
+    void operator()(std::string_view section, std::string_view key, const Text& format,
+                    const std::string& value) {
+        out_.text(section, key, value, format.length);
+    }
+
+private:
+    Writer out_;
+};
 
 } // namespace
 
@@ -186,200 +314,28 @@ Settings::Settings() {
 }
 
 void LoadColorSet(const IniFile& ini, std::string_view section, WindowColorSet& set) {
-    const Reader in(ini);
-    for (size_t i = 0; i < set.size(); ++i) {
-        set[i] = in.number(section, kColorKeys[i], kDefaultWindowColors[i]);
-    }
+    Loader loader(ini, {});
+    forEachColorKey(loader, section, set, kDefaultWindowColors);
 }
 
 void SaveColorSet(const WindowColorSet& set, std::string_view section, IniFile& ini) {
-    Writer out(ini);
-    for (size_t i = 0; i < set.size(); ++i)
-        out.number(section, kColorKeys[i], set[i]);
+    Saver saver(ini);
+    forEachColorKey(saver, section, set);
 }
 
 void LoadSettings(Settings& s, const QString& iniPath) {
     IniFile ini;
     // A file that cannot be read gives the defaults, as a missing one does.
     ini.load(iniPath);
-    const Reader in(ini);
-    const Settings d;
-    const std::string startDirectory = toNativePath(s.StartDirectory);
-
-    const std::string_view misc = "Misc";
-    s.ButtonBar = in.number(misc, "Button Bar", d.ButtonBar);
-    s.MainWindowLeft = in.number(misc, "Main Window Left", d.MainWindowLeft);
-    s.MainWindowTop = in.number(misc, "Main Window Top", d.MainWindowTop);
-    s.MainWindowWidth = in.number(misc, "Main Window Width", d.MainWindowWidth);
-    s.MainWindowHeight = in.number(misc, "Main Window Height", d.MainWindowHeight);
-    s.LastImportFile = in.text(misc, "Last Import File", startDirectory, kPathBuffer, kPathLength);
-    s.LastExportFile = in.text(misc, "Last Export File", startDirectory, kPathBuffer, kPathLength);
-    s.LastDatabase = in.text(misc, "Last Database", d.LastDatabase, kPathBuffer, kPathLength);
-    for (int n = 1; n <= kRecentFileCount; ++n) {
-        s.RecentFiles[n] = in.text(misc, recentFileKey(n), {}, kPathBuffer, kPathLength);
-    }
-    s.ShowTips = in.flag(misc, "Show Tips", d.ShowTips);
-    s.WindowSize = in.number(misc, "Window Size", d.WindowSize);
-    s.DateFormat = in.number(misc, "Date Format", d.DateFormat);
-    s.CurrencyFormat = in.number(misc, "Currency Format", d.CurrencyFormat);
-    s.NumericFormat = in.number(misc, "Numeric Format", d.NumericFormat);
-
-    for (int n = 1; n <= kFieldCount; ++n) {
-        s.FieldDisplayNames[n] = in.text("Field Names", CatalogueName(n), d.FieldDisplayNames[n],
-                                         kNameBuffer, kDisplayNameLength);
-    }
-    for (int n = 1; n <= kFieldCount; ++n) {
-        s.DisplayFields[n] = in.flag("Display Fields", CatalogueName(n), d.DisplayFields[n]);
-    }
-    for (int n = 1; n <= kFieldCount; ++n) {
-        s.FieldWidths[n] = in.number("Field Width", CatalogueName(n), d.FieldWidths[n]);
-    }
-    for (int n = 1; n <= kFieldCount; ++n) {
-        s.FieldOrder[n] = in.number("Field Order", CatalogueName(n), d.FieldOrder[n]);
-    }
-    for (int n = 1; n <= kFieldCount; ++n) {
-        s.ExportFields[n] = in.flag("Export Fields", CatalogueName(n), d.ExportFields[n]);
-    }
-    for (int n = 1; n <= kFieldCount; ++n) {
-        s.ExportOrder[n] = in.number("Export Order", CatalogueName(n), d.ExportOrder[n]);
-    }
-
-    s.ExportFirstRow = in.flag("Export", "First Row", d.ExportFirstRow);
-    s.ExportFileType = in.number("Export", "File Type", d.ExportFileType);
-    s.ImportSkipFirst = in.flag("Import", "Skip First", d.ImportSkipFirst);
-    s.ImportFileType = in.number("Import", "File Type", d.ImportFileType);
-
-    for (size_t level = 0; level < kSortKeys.size(); ++level) {
-        s.SortLevels[level] = in.number("Sort Order", kSortKeys[level], d.SortLevels[level]);
-    }
-
-    const auto sets = colorSets(s);
-    for (size_t i = 0; i < sets.size(); ++i)
-        LoadColorSet(ini, kColorSections[i], *sets[i]);
-
-    s.GridShowTitles = in.flag("Grid Title", "Show Titles", d.GridShowTitles);
-    s.GridTitleColor = in.number("Grid Title", "Background Color", d.GridTitleColor);
-    s.GridTitleAlignment = in.number("Grid Title", "Alignment", d.GridTitleAlignment);
-    s.GridTitleFont = d.GridTitleFont;
-    loadFont(in, "Grid Title Font", FontKeys::All, s.GridTitleFont);
-    s.GridFont = d.GridFont;
-    loadFont(in, "Grid Font", FontKeys::All, s.GridFont);
-
-    s.GridCellColor = in.number("Grid Options", "Cell Color", d.GridCellColor);
-    s.GridColumnLines = in.flag("Grid Options", "Column Lines", d.GridColumnLines);
-    s.GridRowLines = in.flag("Grid Options", "Row Lines", d.GridRowLines);
-    s.GridRowIndicator = in.flag("Grid Options", "Row Indicator", d.GridRowIndicator);
-    s.GridFieldEditing = in.flag("Grid Options", "Field Editing", d.GridFieldEditing);
-
-    // Size and color of these three are not stored: they keep what the record holds.
-    s.EditFont.name = d.EditFont.name;
-    loadFont(in, "Edit Font", FontKeys::NameAndStyle, s.EditFont);
-    s.LabelFont.name = d.LabelFont.name;
-    loadFont(in, "Label Font", FontKeys::NameAndStyle, s.LabelFont);
-    s.ButtonFont.name = d.ButtonFont.name;
-    loadFont(in, "Button Font", FontKeys::NameAndStyle, s.ButtonFont);
-
-    const std::string_view reports = "Reports";
-    s.LastReport = in.number(reports, "Last Report", d.LastReport);
-    s.PrintInsuranceCompany = in.flag(reports, "Print Insurance Company", d.PrintInsuranceCompany);
-    s.PrintPolicyNumber = in.flag(reports, "Print Policy Number", d.PrintPolicyNumber);
-    s.PrintStatement = in.flag(reports, "Print Statement", d.PrintStatement);
-    s.InsuranceCompany = in.text(reports, "Insurance Company", d.InsuranceCompany, kTextBuffer,
-                                 kInsuranceCompanyLength);
-    s.PolicyNumber =
-        in.text(reports, "Policy Number", d.PolicyNumber, kTextBuffer, kPolicyNumberLength);
-    s.YourName = in.text(reports, "Your Name", d.YourName, kTextBuffer, kYourNameLength);
-    s.ReportWindowLeft = in.number(reports, "Report Viewing Window Left", d.ReportWindowLeft);
-    s.ReportWindowTop = in.number(reports, "Report Viewing Window Top", d.ReportWindowTop);
-    s.ReportWindowWidth = in.number(reports, "Report Viewing Window Width", d.ReportWindowWidth);
-    s.ReportWindowHeight = in.number(reports, "Report Viewing Window Height", d.ReportWindowHeight);
+    const Settings defaults;
+    forEachKey(Loader(ini, toNativePath(s.StartDirectory)), s, defaults);
 }
 
 bool SaveSettings(const Settings& s, const QString& iniPath) {
     IniFile ini;
     // Writing over a file we could not read would throw away whatever else it holds.
     if (!ini.load(iniPath)) return false;
-    Writer out(ini);
-
-    const std::string_view misc = "Misc";
-    out.number(misc, "Button Bar", s.ButtonBar);
-    out.number(misc, "Main Window Left", s.MainWindowLeft);
-    out.number(misc, "Main Window Top", s.MainWindowTop);
-    out.number(misc, "Main Window Width", s.MainWindowWidth);
-    out.number(misc, "Main Window Height", s.MainWindowHeight);
-    out.text(misc, "Last Import File", s.LastImportFile, kPathLength);
-    out.text(misc, "Last Export File", s.LastExportFile, kPathLength);
-    out.text(misc, "Last Database", s.LastDatabase, kPathLength);
-    for (int n = 1; n <= kRecentFileCount; ++n) {
-        out.text(misc, recentFileKey(n), s.RecentFiles[n], kPathLength);
-    }
-    out.flag(misc, "Show Tips", s.ShowTips);
-    out.number(misc, "Window Size", s.WindowSize);
-    out.number(misc, "Date Format", s.DateFormat);
-    out.number(misc, "Currency Format", s.CurrencyFormat);
-    out.number(misc, "Numeric Format", s.NumericFormat);
-
-    for (int n = 1; n <= kFieldCount; ++n) {
-        out.text("Field Names", CatalogueName(n), s.FieldDisplayNames[n], kDisplayNameLength);
-    }
-    for (int n = 1; n <= kFieldCount; ++n) {
-        out.flag("Display Fields", CatalogueName(n), s.DisplayFields[n]);
-    }
-    for (int n = 1; n <= kFieldCount; ++n) {
-        out.number("Field Width", CatalogueName(n), s.FieldWidths[n]);
-    }
-    for (int n = 1; n <= kFieldCount; ++n) {
-        out.number("Field Order", CatalogueName(n), s.FieldOrder[n]);
-    }
-    for (int n = 1; n <= kFieldCount; ++n) {
-        out.flag("Export Fields", CatalogueName(n), s.ExportFields[n]);
-    }
-    for (int n = 1; n <= kFieldCount; ++n) {
-        out.number("Export Order", CatalogueName(n), s.ExportOrder[n]);
-    }
-
-    out.flag("Export", "First Row", s.ExportFirstRow);
-    out.number("Export", "File Type", s.ExportFileType);
-    out.flag("Import", "Skip First", s.ImportSkipFirst);
-    out.number("Import", "File Type", s.ImportFileType);
-
-    for (size_t level = 0; level < kSortKeys.size(); ++level) {
-        out.number("Sort Order", kSortKeys[level], s.SortLevels[level]);
-    }
-
-    const auto sets = colorSets(s);
-    for (size_t i = 0; i < sets.size(); ++i)
-        SaveColorSet(*sets[i], kColorSections[i], ini);
-
-    out.flag("Grid Title", "Show Titles", s.GridShowTitles);
-    out.number("Grid Title", "Background Color", s.GridTitleColor);
-    out.number("Grid Title", "Alignment", s.GridTitleAlignment);
-    saveFont(out, "Grid Title Font", FontKeys::All, s.GridTitleFont);
-    saveFont(out, "Grid Font", FontKeys::All, s.GridFont);
-
-    out.number("Grid Options", "Cell Color", s.GridCellColor);
-    out.flag("Grid Options", "Column Lines", s.GridColumnLines);
-    out.flag("Grid Options", "Row Lines", s.GridRowLines);
-    out.flag("Grid Options", "Row Indicator", s.GridRowIndicator);
-    out.flag("Grid Options", "Field Editing", s.GridFieldEditing);
-
-    saveFont(out, "Edit Font", FontKeys::NameAndStyle, s.EditFont);
-    saveFont(out, "Label Font", FontKeys::NameAndStyle, s.LabelFont);
-    saveFont(out, "Button Font", FontKeys::NameAndStyle, s.ButtonFont);
-
-    const std::string_view reports = "Reports";
-    out.number(reports, "Last Report", s.LastReport);
-    out.flag(reports, "Print Insurance Company", s.PrintInsuranceCompany);
-    out.flag(reports, "Print Policy Number", s.PrintPolicyNumber);
-    out.flag(reports, "Print Statement", s.PrintStatement);
-    out.text(reports, "Insurance Company", s.InsuranceCompany, kInsuranceCompanyLength);
-    out.text(reports, "Policy Number", s.PolicyNumber, kPolicyNumberLength);
-    out.text(reports, "Your Name", s.YourName, kYourNameLength);
-    out.number(reports, "Report Viewing Window Left", s.ReportWindowLeft);
-    out.number(reports, "Report Viewing Window Top", s.ReportWindowTop);
-    out.number(reports, "Report Viewing Window Width", s.ReportWindowWidth);
-    out.number(reports, "Report Viewing Window Height", s.ReportWindowHeight);
-
+    forEachKey(Saver(ini), s);
     return ini.save(iniPath);
 }
 
