@@ -8,9 +8,11 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     fpc fp-units-db   # an independent dBASE reader and writer for the interoperability tests
     fonts-liberation2 # metric-compatible faces for Arial and Courier New
+    desktop-file-utils appstream # validate the desktop entry and the metainfo
 )
 if [ "${1:-}" = "--with-extras" ]; then
-    packages+=(gdal-bin xvfb) # benchmark reference and looking at windows
+    packages+=(gdal-bin xvfb)  # benchmark reference and looking at windows
+    packages+=(librsvg2-bin)   # desktop/render-icons.sh
 fi
 
 missing=()
