@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <unistd.h>
+
 #include <exception>
 #include <optional>
 #include <span>
@@ -233,6 +235,20 @@ bool DBaseInUse(const QString& path) {
     } catch (const dbase::Error&) {
         return false; // damaged, not held: it may be replaced
     }
+}
+
+bool MayWriteDatabase(const QString& path) {
+    const TableLocation location = LocateTable(path);
+    const auto table = tableFile(location);
+    if (!table) return true;
+    // access() asks the system itself, so a read-only mount counts as well as the permissions.
+    auto writable = [](const QString& file) {
+        return ::access(toNativePath(file).c_str(), W_OK) == 0;
+    };
+    if (!writable(*table) || !writable(location.folder)) return false;
+    const auto index =
+        FindCompanionFile(location.folder, location.tableName + QStringLiteral(".MDX"));
+    return !index || writable(*index);
 }
 
 bool CheckDBaseFormatV2(const QString& path) {

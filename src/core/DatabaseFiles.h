@@ -41,6 +41,12 @@ bool MakeNewDB(MessageService& messages, const QString& path);
 // new table over it must stay possible.
 bool DBaseInUse(const QString& path);
 
+// True when this user may change the table at the path: write its .DBF, its .MDX when it has one,
+// and its folder, where index rebuilds and pack write their new files. A table that is not there
+// yet counts as writable (creating it tells what goes wrong). Users open one they may not change
+// read-only rather than meeting a refused write later.
+bool MayWriteDatabase(const QString& path);
+
 // True when the file at the path has the version 2 (19 columns) or version 1 (15 columns)
 // layout. Nothing is shown; a file the engine cannot open is simply not an old database. When
 // its .MDX is missing the production-index flag is cleared first, as for an inventory table.
