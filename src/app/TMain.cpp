@@ -27,7 +27,6 @@
 
 #include <QActionGroup>
 #include <QApplication>
-#include <QKeyEvent>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
@@ -35,21 +34,28 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
+#include <QKeyEvent>
+#include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStyle>
 #include <QToolButton>
 
 #include <tuple>
 
 // The icons live in the app library, which a static library must register by hand.
-static void initResources() { Q_INIT_RESOURCE(icons); }
+static void initResources() {
+    Q_INIT_RESOURCE(icons);
+}
 
 namespace {
 
 const QString kCaption = QStringLiteral("Vantorel Inventory 95");
 const char* const kSortTag = "NewIndex";
 
-QString fromNative(const std::string& path) { return QString::fromLocal8Bit(path); }
+QString fromNative(const std::string& path) {
+    return QString::fromLocal8Bit(path);
+}
 
 // Screen sizes of the Options menu and the scale each gives.
 struct ScreenSize {
@@ -57,14 +63,15 @@ struct ScreenSize {
     int height;
     double factor;
 };
-constexpr ScreenSize kScreenSizes[] = {{640, 480, 1.0}, {800, 600, 1.25}, {1024, 768, 1.6}, {1280, 1024, 2.0}};
+constexpr ScreenSize kScreenSizes[] = {
+    {640, 480, 1.0}, {800, 600, 1.25}, {1024, 768, 1.6}, {1280, 1024, 2.0}};
 
 } // namespace
 
 TMain::TMain(Services services, QWidget* parent)
-    : QMainWindow(parent), ui((initResources(), std::make_unique<Ui::TMain>())), settings_(services.settings),
-      messages_(services.messages), dialogs_(services.dialogs), arguments_(std::move(services.arguments)),
-      screenSize_(services.screenSize) {
+    : QMainWindow(parent), ui((initResources(), std::make_unique<Ui::TMain>())),
+      settings_(services.settings), messages_(services.messages), dialogs_(services.dialogs),
+      arguments_(std::move(services.arguments)), screenSize_(services.screenSize) {
     ui->setupUi(this);
     QFont windowFont(QStringLiteral("Arial"));
     windowFont.setPixelSize(14);
@@ -89,10 +96,21 @@ TMain::TMain(Services services, QWidget* parent)
                   ui->MenuDateDMYSlash,   ui->MenuDateDMYDash,   ui->MenuDateDMYDot,
                   ui->MenuDateMDYSlashYr, ui->MenuDateMDYDashYr, ui->MenuDateMDYDotYr,
                   ui->MenuDateDMYSlashYr, ui->MenuDateDMYDashYr, ui->MenuDateDMYDotYr};
-    setUpSpeedButtons();
     setUpNavigator();
     connectCommands();
+    bindCommands();
+    setUpSpeedButtons();
+    // Enter or a double click on a row opens the record in the edit window.
+    ui->ViewerGrid->installEventFilter(this);
+    connect(ui->ViewerGrid, &QAbstractItemView::doubleClicked, this, [this] {
+        // Where a double click edits the cell in place, the grid has it.
+        if (!(ui->ViewerGrid->editTriggers() & QAbstractItemView::DoubleClicked)) openGridRecord();
+    });
     startUp();
+}
+
+void SetApplicationNames() {
+    QApplication::setApplicationName(QStringLiteral("Vantorel Inventory"));
 }
 
 TMain::~TMain() = default;
@@ -141,11 +159,16 @@ void TMain::startUp() {
     SetButtonBar();
     applyScreenSize();
     SetMenuLastFiles();
-    try {
-        if (core::CheckForConversion(messages_, settings_.ProgramDirectory, table_) > 0 && model_)
-            model_->refresh();
-    } catch (const std::exception& e) {
-        reportError(e);
+    // Old databases are carried into a database we may change; otherwise they wait for a start
+    // on one.
+    if (!databaseReadOnly_) {
+        try {
+            if (core::CheckForConversion(messages_, settings_.ProgramDirectory, table_) > 0 &&
+                model_)
+                model_->refresh();
+        } catch (const std::exception& e) {
+            reportError(e);
+        }
     }
     createLocate();
     applyBrowseMode();
@@ -159,7 +182,8 @@ void TMain::createLocate() {
     locate_->setFieldTitles([this] {
         std::vector<TMyLocateDialog::FieldTitle> titles;
         for (int n = 1; n <= core::kFieldCount; ++n)
-            titles.push_back({std::string(core::CatalogueName(n)), core::fromTableText(settings_.FieldDisplayNames[n]),
+            titles.push_back({std::string(core::CatalogueName(n)),
+                              core::fromTableText(settings_.FieldDisplayNames[n]),
                               settings_.DisplayFields[n]});
         return titles;
     });
@@ -180,31 +204,46 @@ void TMain::DoFindNext() {
 }
 
 // Steps 13 to 15: the last database, or the default one (created when missing), and the open
-// dialog until the user has chosen an inventory database.
+// dialog until the user has chosen a database or cancels, which ends the program.
 bool TMain::chooseStartDatabase() {
     if (!QFileInfo::exists(lastDatabase())) {
         setLastDatabase(settings_.ProgramDirectory + QStringLiteral("/MASTER.DBF"));
         if (!QFileInfo::exists(lastDatabase()) && !core::MakeNewDB(messages_, lastDatabase()))
             return false;
     }
-    bool accepted = false;
     try {
-        accepted = core::CheckDBaseFormat(messages_, lastDatabase());
-        if (accepted) openMainTable(false);
-    } catch (const std::exception& e) {
-        // A damaged file, or one another copy holds for its sole use: the user chooses again.
+        if (core::CheckDBaseFormat(messages_, lastDatabase())) {
+            openMainTable(false);
+            return true;
+        }
+        showLastDatabaseInvalid();
+    } catch (const dbase::LockError& e) {
+        // Another copy has it for its sole use: a sound database, only not now.
         reportError(e);
-        accepted = false;
+    } catch (const std::exception& e) {
+        reportError(e);
+        // A file we cannot read says nothing about its contents; one we can read but the engine
+        // cannot is damaged.
+        if (QFileInfo(lastDatabase()).isReadable()) showLastDatabaseInvalid();
     }
-    if (accepted) return true;
-    messages_.show({.caption = QStringLiteral("Error"),
-                    .text = QStringLiteral("The last database used as recorded in the INI file is not a "
-                                           "valid Vantorel Inventory 95 file.  You will need to choose a "
-                                           "new file."),
-                    .buttons = core::MessageButtons::Ok,
-                    .icon = core::MessageIcon::Error});
-    while (!table_.isOpen()) DoOpen();
+    table_.close();
+    while (!table_.isOpen()) {
+        const QString chosen =
+            dialogs_.getOpenFileName(databaseDialog(QStringLiteral("Open Database File")));
+        if (chosen.isEmpty()) return false;
+        openChosen(chosen);
+    }
     return true;
+}
+
+void TMain::showLastDatabaseInvalid() {
+    messages_.show(
+        {.caption = QStringLiteral("Error"),
+         .text = QStringLiteral("The last database used as recorded in the INI file is not a "
+                                "valid Vantorel Inventory 95 file.  You will need to choose a "
+                                "new file."),
+         .buttons = core::MessageButtons::Ok,
+         .icon = core::MessageIcon::Error});
 }
 
 // Opens MyTable at LastDatabase with its sort index. At start-up an index that exists is used
@@ -212,10 +251,33 @@ bool TMain::chooseStartDatabase() {
 void TMain::openMainTable(bool rebuildIndex) {
     table_.close();
     const core::TableLocation location = core::LocateTable(lastDatabase());
-    setWindowTitle(kCaption + QStringLiteral(" (") + location.tableName + QStringLiteral(")"));
-    mdxPath_ = core::FindCompanionFile(location.folder, location.tableName + QStringLiteral(".MDX"))
-                   .value_or(location.indexPath());
+    const QString mdxPath =
+        core::FindCompanionFile(location.folder, location.tableName + QStringLiteral(".MDX"))
+            .value_or(location.indexPath());
     const bool wantIndex = !sortExpression_.empty();
+    // The caption, the index path and the commands change only once the table is open, so a
+    // database that cannot be opened leaves everything as it was.
+    auto opened = [&](bool readOnly) {
+        mdxPath_ = mdxPath;
+        databaseReadOnly_ = readOnly;
+        setWindowTitle(kCaption + QStringLiteral(" (") + location.tableName + QStringLiteral(")") +
+                       (readOnly ? QStringLiteral(" [Read-Only]") : QString()));
+        updateBrowseMode();
+    };
+
+    if (!core::MayWriteDatabase(lastDatabase())) {
+        // A database this user may not change is shown as in browse mode, in whatever order its
+        // index gives: its sort index cannot be built here.
+        core::OpenTable(table_, location, dbase::ShareMode::Shared, dbase::Access::ReadOnly);
+        try {
+            table_.selectIndex(wantIndex ? std::string(kSortTag) : std::string());
+        } catch (const dbase::Error&) {
+            table_.selectIndex({});
+        }
+        opened(true);
+        finishOpening();
+        return;
+    }
 
     auto withSoleUse = [&](const std::function<void()>& work) {
         core::OpenTable(table_, location, dbase::ShareMode::Exclusive, dbase::Access::ReadWrite);
@@ -229,7 +291,7 @@ void TMain::openMainTable(bool rebuildIndex) {
     };
     if (rebuildIndex) {
         withSoleUse([&] {
-            if (QFileInfo::exists(mdxPath_)) {
+            if (QFileInfo::exists(mdxPath)) {
                 table_.selectIndex({});
                 for (const dbase::IndexDefinition& d : table_.indexes())
                     if (d.name == "NEWINDEX") table_.deleteIndex(kSortTag);
@@ -260,8 +322,15 @@ void TMain::openMainTable(bool rebuildIndex) {
     } else {
         table_.selectIndex({});
     }
+    opened(false);
+    finishOpening();
+}
+
+// The cursor, date format and grid model of a table just opened.
+void TMain::finishOpening() {
     table_.first(); // a table opens on the first record of its order
-    if (const auto format = core::DateFormatFor(settings_.DateFormat)) table_.setDateFormat(*format);
+    if (const auto format = core::DateFormatFor(settings_.DateFormat))
+        table_.setDateFormat(*format);
     if (!model_) {
         std::vector<QString> names;
         for (int n = 1; n <= core::kFieldCount; ++n)
@@ -276,7 +345,8 @@ void TMain::openMainTable(bool rebuildIndex) {
             DisplayCount();
         });
         connect(model_, &viewing::InventoryModel::readFailed, this, [this](const QString& message) {
-            messages_.show({.caption = QStringLiteral("Error"), .text = message,
+            messages_.show({.caption = QStringLiteral("Error"),
+                            .text = message,
                             .icon = core::MessageIcon::Error});
         });
     }
@@ -292,21 +362,54 @@ void TMain::switchMainTable(bool rebuildIndex, bool testInUse) {
     SetViewerOptions();
 }
 
+// Enter or a double click on a row: the record in the edit window (read-only in browse mode).
+void TMain::openGridRecord() {
+    if (!ui->ViewerGrid->currentIndex().isValid()) return;
+    ui->MenuEdit->trigger(); // follows the command's state like every other way to it
+}
+
+bool TMain::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ui->ViewerGrid && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        // While a cell is being edited, Enter belongs to its editor (the key reaches the grid
+        // only as it passes up from the editor, which holds the focus).
+        const QWidget* focus = QApplication::focusWidget();
+        bool editing = focus && focus != ui->ViewerGrid && ui->ViewerGrid->isAncestorOf(focus);
+        for (const QWidget* editor :
+             ui->ViewerGrid->viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            editing = editing || editor->isVisible();
+        if (enter && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && !editing) {
+            openGridRecord();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
 void TMain::applyBrowseMode() {
     if (arguments_.isEmpty()) return;
     QString first = arguments_.front().left(30);
     if (core::UpperAscii(first.toStdString()) != "/BROWSE") return;
-    settings_.BrowseMode = true;
-    for (QAction* item : {ui->MenuAdd, ui->MenuCopy, ui->MenuDelete, ui->MenuBackup, ui->MenuRestore,
-                          ui->MenuViewer, ui->MenuImport, ui->MenuSearchReplace})
-        item->setEnabled(false);
-    ui->MenuMaintain->setEnabled(false);
-    for (QToolButton* button : {ui->AddSpeed, ui->CopySpeed, ui->ImportSpeed, ui->DeleteSpeed, ui->ViewerSpeed})
-        button->setEnabled(false);
-    for (const char* name : {"NavInsert", "NavDelete", "NavEdit", "NavPost", "NavCancel", "NavRefresh"})
-        if (auto* button = ui->MyNavigator->findChild<QToolButton*>(QLatin1String(name))) button->hide();
-    settings_.SavedFieldEditing = settings_.GridFieldEditing;
-    settings_.GridFieldEditing = false;
+    startedInBrowseMode_ = true;
+    updateBrowseMode();
+}
+
+// Browse mode holds for the whole run after "/BROWSE", and for as long as a database this user
+// may not write is open. The grid's field editing is put aside while it lasts and put back
+// after it (and at shutdown), so browse mode never changes the stored setting.
+void TMain::updateBrowseMode() {
+    const bool browse = startedInBrowseMode_ || databaseReadOnly_;
+    if (browse != settings_.BrowseMode) {
+        if (browse) {
+            settings_.SavedFieldEditing = settings_.GridFieldEditing;
+            settings_.GridFieldEditing = false;
+        } else {
+            settings_.GridFieldEditing = settings_.SavedFieldEditing;
+        }
+        settings_.BrowseMode = browse;
+    }
+    updateCommands();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -318,6 +421,7 @@ void TMain::showEvent(QShowEvent* event) {
     shown_ = true;
     SetFonts();
     SetViewerOptions();
+    ui->ViewerGrid->setFocus(); // whatever the button bar, the keyboard starts in the records
     SetColors();
     // The grid's copies of the pick lists, read from their files each time the window shows.
     if (pickLists_)
@@ -327,8 +431,10 @@ void TMain::showEvent(QShowEvent* event) {
 }
 
 void TMain::SetFonts() {
-    ui::SetFonts(this, ui::UserFont::fromSettings(settings_.LabelFont), ui::UserFont::fromSettings(settings_.EditFont),
+    ui::SetFonts(this, ui::UserFont::fromSettings(settings_.LabelFont),
+                 ui::UserFont::fromSettings(settings_.EditFont),
                  ui::UserFont::fromSettings(settings_.ButtonFont));
+    layoutViewer(); // the labels and buttons take the room their fonts need
 }
 
 void TMain::SetColors() {
@@ -342,7 +448,9 @@ void TMain::SetColors() {
 // grid's copies of the pick lists, and a value typed into one joins that copy.
 void TMain::SetViewerOptions() {
     if (!model_) return;
-    auto listOf = [](int number) { return static_cast<editing::PickList>(core::catalogueField(number).pickList - 1); };
+    auto listOf = [](int number) {
+        return static_cast<editing::PickList>(core::catalogueField(number).pickList - 1);
+    };
     viewing::GridPickLists lists;
     if (pickLists_) {
         lists.entries = [this, listOf](int number) { return pickLists_->grid(listOf(number)); };
@@ -356,6 +464,7 @@ void TMain::SetViewerOptions() {
 }
 
 void TMain::DoViewer() {
+    if (settings_.BrowseMode) return;
     TViewConfig::run(this, settings_, messages_, dialogs_);
     SetViewerOptions();
 }
@@ -384,42 +493,129 @@ void TMain::resizeEvent(QResizeEvent* event) {
     layoutViewer();
 }
 
-// The viewer area and the controls whose place depends on the button bar mode.
+namespace {
+
+// Where the viewer area begins in each button bar mode (speed buttons, lettered buttons, none).
+struct ViewerTops {
+    int bevel, label, grid;
+};
+constexpr ViewerTops kViewerTops[] = {{34, 38, 70}, {86, 90, 122}, {4, 8, 40}};
+
+constexpr int kLetteredRight = 395; // the right edge of the last lettered button frame
+constexpr int kSpeedRight = 420;    // the right edge of the last speed button
+constexpr int kGap = 8;             // between neighbouring controls
+constexpr int kMargin = 10;         // between the controls and the viewer frame
+constexpr int kGridRows = 3;        // rows the grid shows at the smallest window
+
+int widthOf(const QWidget* w) {
+    return w->sizeHint().width();
+}
+
+} // namespace
+
+// The header row of the viewer area: the search mark at the left, the count and (without
+// lettered buttons, which have a place of their own for it) the navigator at the right, and the
+// title centred in the window where there is room, else between its neighbours.
+struct TMain::HeaderRow {
+    int searchWidth, titleWidth, countWidth, navigatorWidth;
+    bool navigatorInRow;
+    int minimumWidth() const {
+        return kMargin + searchWidth + kGap + titleWidth + kGap + countWidth +
+               (navigatorInRow ? kGap + navigatorWidth : 0) + kMargin;
+    }
+};
+
+TMain::HeaderRow TMain::headerRow() const {
+    const int mode = buttonBarMode();
+    // The count keeps room for eight digits, so a growing table does not push it over the title.
+    const int countWidth =
+        std::max({widthOf(ui->CountLabel), widthOf(ui->Count2Label),
+                  ui->CountLabel->fontMetrics().horizontalAdvance(QStringLiteral("00000000"))});
+    return {widthOf(ui->SearchOnLabel), widthOf(ui->ViewerLabel), countWidth,
+            widthOf(ui->MyNavigator), mode != 2};
+}
+
+int TMain::buttonBarMode() const {
+    return settings_.ButtonBar >= 1 && settings_.ButtonBar <= 3 ? settings_.ButtonBar : 1;
+}
+
+// The smallest client area in which every control of the mode has the room it needs.
+QSize TMain::minimumClientSize() const {
+    const int mode = buttonBarMode();
+    int width = headerRow().minimumWidth();
+    if (mode == 1) width = std::max(width, kSpeedRight + kMargin);
+    if (mode == 2)
+        width = std::max(
+            width, kLetteredRight + kGap +
+                       std::max(widthOf(ui->NavigatorLabel), widthOf(ui->MyNavigator)) + kMargin);
+    const QTableView* grid = ui->ViewerGrid;
+    const int gridHeight = grid->horizontalHeader()->sizeHint().height() +
+                           kGridRows * grid->verticalHeader()->defaultSectionSize() +
+                           2 * grid->frameWidth() +
+                           grid->horizontalScrollBar()->sizeHint().height();
+    return {width, kViewerTops[mode - 1].grid + gridHeight + 7};
+}
+
+// The viewer area and the controls whose place depends on the button bar mode. Each control
+// gets the size it asks for; the window's minimum size leaves room for all of them, so nothing
+// overlaps at any size the window can take.
 void TMain::layoutViewer() {
+    const int mode = buttonBarMode();
+    ui->ClientArea->setMinimumSize(minimumClientSize());
     const int cw = ui->ClientArea->width();
     const int ch = ui->ClientArea->height();
-    struct Layout {
-        int bevelTop, labelTop, gridTop, navigatorLeft, navigatorTop, navigatorWidth, searchOnTop,
-            countTop, count2Top;
-    };
-    const Layout layouts[] = {{34, 38, 70, 424, 3, 241, 44, 38, 52},
-                              {86, 90, 122, 400, 47, 221, 96, 90, 105},
-                              {4, 8, 40, cw - 207, 8, 201, 14, 8, 23}};
-    const int mode = settings_.ButtonBar >= 1 && settings_.ButtonBar <= 3 ? settings_.ButtonBar : 1;
-    const Layout& l = layouts[mode - 1];
-    ui->ViewerBevel->setGeometry(3, l.bevelTop, cw - 6, ch - l.bevelTop - 3);
-    ui->ViewerGrid->setGeometry(7, l.gridTop, cw - 14, ch - l.gridTop - 7);
-    ui->ViewerLabel->move((cw - ui->ViewerLabel->width()) / 2, l.labelTop);
-    ui->MyNavigator->setGeometry(l.navigatorLeft, l.navigatorTop, l.navigatorWidth, 25);
-    ui->SearchOnLabel->move(ui->SearchOnLabel->x(), l.searchOnTop);
-    ui->CountLabel->move(cw - ui->CountLabel->width() - 10, l.countTop);
-    ui->Count2Label->move(cw - ui->Count2Label->width() - 10, l.count2Top);
+    const ViewerTops& top = kViewerTops[mode - 1];
     ui->SpeedPanel->setGeometry(0, 0, cw, 31);
+    ui->ViewerBevel->setGeometry(3, top.bevel, cw - 6, ch - top.bevel - 3);
+    ui->ViewerGrid->setGeometry(7, top.grid, cw - 14, ch - top.grid - 7);
+
+    const HeaderRow row = headerRow();
+    const int rowHeight = top.grid - top.label;
+    auto placeLabel = [&](QLabel* label, int x, int y, int width) {
+        label->setGeometry(x, y, width, label->sizeHint().height());
+    };
+    placeLabel(ui->SearchOnLabel, kMargin,
+               top.label + (rowHeight - ui->SearchOnLabel->sizeHint().height()) / 2,
+               row.searchWidth);
+    int right = cw - kMargin;
+    const QSize navigator = ui->MyNavigator->sizeHint();
+    if (row.navigatorInRow) {
+        right -= navigator.width();
+        ui->MyNavigator->setGeometry(right, top.label + (rowHeight - navigator.height()) / 2,
+                                     navigator.width(), navigator.height());
+        right -= kGap;
+    } else {
+        // Beside the lettered buttons, under its caption.
+        const int width = std::max(navigator.width(), widthOf(ui->NavigatorLabel));
+        const int left = kLetteredRight + kGap;
+        placeLabel(ui->NavigatorLabel, left, 20, width);
+        ui->MyNavigator->setGeometry(left + (width - navigator.width()) / 2, 47, navigator.width(),
+                                     navigator.height());
+    }
+    right -= row.countWidth;
+    const int countHeight = ui->CountLabel->sizeHint().height();
+    const int countTop = top.label + std::max(0, (rowHeight - 2 * countHeight) / 2);
+    placeLabel(ui->CountLabel, right, countTop, row.countWidth);
+    placeLabel(ui->Count2Label, right, countTop + countHeight, row.countWidth);
+    right -= kGap;
+    const int leftEnd = kMargin + row.searchWidth + kGap;
+    const int title =
+        std::max(leftEnd, std::min((cw - row.titleWidth) / 2, right - row.titleWidth));
+    placeLabel(ui->ViewerLabel, title, top.label, row.titleWidth);
 }
 
 void TMain::SetButtonBar() {
     const int mode = settings_.ButtonBar;
     ui->SpeedPanel->setVisible(mode == 1);
     ui->SpeedPanel->setEnabled(mode == 1);
+    // Hidden buttons take no clicks and no mnemonics; their enabled state is their command's.
     const bool lettered = mode == 2;
-    for (QPushButton* b : {ui->AddButton, ui->EditButton, ui->CopyButton, ui->DeleteButton, ui->SearchButton,
-                           ui->EndSearchButton, ui->ReportButton, ui->ViewerButton, ui->HelpButton, ui->ButtonExit}) {
+    for (QPushButton* b :
+         {ui->AddButton, ui->EditButton, ui->CopyButton, ui->DeleteButton, ui->SearchButton,
+          ui->EndSearchButton, ui->ReportButton, ui->ViewerButton, ui->HelpButton, ui->ButtonExit})
         b->setVisible(lettered);
-        // A command whose window is not built yet stays disabled.
-        b->setEnabled(lettered && !b->property("pending").toBool());
-    }
-    if (lettered) ui->EndSearchButton->setEnabled(settings_.SearchActive);
-    for (QFrame* bevel : {ui->Bevel1, ui->Bevel2, ui->Bevel3, ui->Bevel4}) bevel->setVisible(lettered);
+    for (QFrame* bevel : {ui->Bevel1, ui->Bevel2, ui->Bevel3, ui->Bevel4})
+        bevel->setVisible(lettered);
     ui->NavigatorLabel->setVisible(lettered);
     ui->MenuSpeed->setChecked(mode == 1);
     ui->MenuButtons->setChecked(mode == 2);
@@ -430,17 +626,13 @@ void TMain::SetButtonBar() {
 void TMain::DisableEndSearch() {
     settings_.SearchActive = false;
     ui->SearchOnLabel->hide();
-    ui->MenuEndSearch->setEnabled(false);
-    ui->EndSearchSpeed->setEnabled(false);
-    ui->EndSearchButton->setEnabled(false);
+    updateCommands();
 }
 
 void TMain::EnableEndSearch() {
     settings_.SearchActive = true;
     ui->SearchOnLabel->show();
-    ui->MenuEndSearch->setEnabled(true);
-    ui->EndSearchSpeed->setEnabled(true);
-    ui->EndSearchButton->setEnabled(settings_.ButtonBar == 2);
+    updateCommands();
 }
 
 // The search ends: every record shows again (the filter passes all while no search is on).
@@ -468,7 +660,8 @@ void TMain::DoSearch() {
 // Options
 
 void TMain::applyDateFormat(int number, bool refresh) {
-    for (size_t i = 0; i < dateItems_.size(); ++i) dateItems_[i]->setChecked(static_cast<int>(i) + 1 == number);
+    for (size_t i = 0; i < dateItems_.size(); ++i)
+        dateItems_[i]->setChecked(static_cast<int>(i) + 1 == number);
     const auto format = core::DateFormatFor(number);
     if (!format) return;
     settings_.DateFormat = number;
@@ -494,7 +687,8 @@ void TMain::applyScreenSize() {
     settings_.ScaleFactor = 1.0;
     int checked = 640;
     for (const ScreenSize& s : kScreenSizes) {
-        if (s.width == settings_.WindowSize && screen.width() >= s.width && screen.height() >= s.height) {
+        if (s.width == settings_.WindowSize && screen.width() >= s.width &&
+            screen.height() >= s.height) {
             settings_.ScaleFactor = s.factor;
             checked = s.width;
         }
@@ -508,7 +702,8 @@ void TMain::applyScreenSize() {
 void TMain::chooseScreenSize(int size) {
     QAction* items[] = {ui->N640x480, ui->N800x600, ui->N1024x768, ui->N1280x1024};
     auto recheck = [&] {
-        for (size_t i = 0; i < 4; ++i) items[i]->setChecked(kScreenSizes[i].factor == settings_.ScaleFactor);
+        for (size_t i = 0; i < 4; ++i)
+            items[i]->setChecked(kScreenSizes[i].factor == settings_.ScaleFactor);
     };
     if (settings_.WindowSize == size) {
         recheck();
@@ -517,11 +712,13 @@ void TMain::chooseScreenSize(int size) {
     for (const ScreenSize& s : kScreenSizes) {
         if (s.width != size) continue;
         if (settings_.ScreenWidth < s.width || settings_.ScreenHeight < s.height) {
-            messages_.show({.caption = QStringLiteral("Error"),
-                            .text = QStringLiteral("Your current screen resolution does not support %1 x %2 pixels.")
-                                        .arg(s.width)
-                                        .arg(s.height),
-                            .icon = core::MessageIcon::Error});
+            messages_.show(
+                {.caption = QStringLiteral("Error"),
+                 .text = QStringLiteral(
+                             "Your current screen resolution does not support %1 x %2 pixels.")
+                             .arg(s.width)
+                             .arg(s.height),
+                 .icon = core::MessageIcon::Error});
             recheck();
             return;
         }
@@ -534,6 +731,7 @@ void TMain::chooseScreenSize(int size) {
 void TMain::chooseButtonBar(int mode) {
     settings_.ButtonBar = mode;
     SetButtonBar();
+    ui->ViewerGrid->setFocus();
 }
 
 void TMain::chooseFont(core::FontSpec& spec) {
@@ -565,34 +763,64 @@ bool TMain::hasDatabaseExtension(const QString& path) {
 }
 
 // LastDatabase becomes the path, the main table switches to it, and the database left goes on
-// top of the recent files.
-void TMain::switchTo(const QString& path, bool testInUse) {
+// top of the recent files. A database that cannot be opened is reported and the one open before
+// stays open, so the caption, the grid and the commands always belong to one database.
+bool TMain::switchTo(const QString& path, bool testInUse) {
     if (settings_.SearchActive) DoEndSearch();
     const QString previous = lastDatabase();
+    const bool hadDatabase = table_.isOpen();
     setLastDatabase(path);
-    switchMainTable(true, testInUse);
-    app::DoLastFiles(settings_.RecentFiles, core::toNativePath(previous), core::toNativePath(lastDatabase()));
+    try {
+        switchMainTable(true, testInUse);
+    } catch (const std::exception& e) {
+        reportError(e);
+        table_.close();
+        settings_.LastDatabase = core::toNativePath(previous);
+        if (hadDatabase) {
+            guarded([&] { switchMainTable(false, false); });
+        }
+        return false;
+    }
+    app::DoLastFiles(settings_.RecentFiles, core::toNativePath(previous),
+                     core::toNativePath(lastDatabase()));
     SetMenuLastFiles();
+    return true;
+}
+
+// The file dialogs start in the open database's folder (the data folder before there is one):
+// the data folder is hidden in the user's home, and they would not find it from elsewhere.
+core::FileDialogRequest TMain::databaseDialog(const QString& title) const {
+    QString folder = settings_.ProgramDirectory;
+    if (!settings_.LastDatabase.empty()) {
+        const QString open = QFileInfo(lastDatabase()).absolutePath();
+        if (QFileInfo(open).isDir()) folder = open;
+    }
+    return {.title = title,
+            .filter = QStringLiteral("Database Files (*.DBF)"),
+            .defaultSuffix = QStringLiteral("DBF"),
+            .directory = folder};
 }
 
 void TMain::DoOpen() {
-    const QString chosen = dialogs_.getOpenFileName({.title = QStringLiteral("Open Database File"),
-                                                     .filter = QStringLiteral("Database Files (*.DBF)"),
-                                                     .defaultSuffix = QStringLiteral("DBF"),
-                                                     .fileMustExist = true});
+    core::FileDialogRequest request = databaseDialog(QStringLiteral("Open Database File"));
+    request.fileMustExist = true;
+    openChosen(dialogs_.getOpenFileName(request));
+    DisplayCount();
+}
+
+// Steps 2 to 6 of opening: the name, the file and the switch.
+void TMain::openChosen(const QString& chosen) {
     guarded([&] {
         if (chosen.isEmpty() || !hasDatabaseExtension(chosen)) return;
         if (core::CheckDBaseFormat(messages_, chosen)) switchTo(chosen, true);
     });
-    DisplayCount();
 }
 
 void TMain::DoNew() {
-    const QString chosen = dialogs_.getSaveFileName({.title = QStringLiteral("New Database File"),
-                                                     .filter = QStringLiteral("Database Files (*.DBF)"),
-                                                     .defaultSuffix = QStringLiteral("DBF"),
-                                                     .pathMustExist = true,
-                                                     .promptOverwrite = true});
+    core::FileDialogRequest request = databaseDialog(QStringLiteral("New Database File"));
+    request.pathMustExist = true;
+    request.promptOverwrite = true;
+    const QString chosen = dialogs_.getSaveFileName(request);
     guarded([&] {
         if (chosen.isEmpty() || !hasDatabaseExtension(chosen)) return;
         if (core::MakeNewDB(messages_, chosen)) switchTo(chosen, false);
@@ -608,7 +836,7 @@ void TMain::OpenSaveFile(const QString& path) {
 }
 
 void TMain::DoDelete() {
-    if (!model_ || model_->rowCount() == 0) return;
+    if (settings_.BrowseMode || !model_ || model_->rowCount() == 0) return;
     const auto answer = messages_.show({.caption = QStringLiteral("Confirm"),
                                         .text = QStringLiteral("Delete this record?"),
                                         .buttons = core::MessageButtons::YesNo,
@@ -626,20 +854,23 @@ void TMain::DoDelete() {
 
 void TMain::createWindows() {
     if (editWindow_ || !pickLists_) return;
-    auto listOf = [](int number) { return static_cast<editing::PickList>(core::catalogueField(number).pickList - 1); };
+    auto listOf = [](int number) {
+        return static_cast<editing::PickList>(core::catalogueField(number).pickList - 1);
+    };
     search_ = std::make_unique<TMySearch>(
-        TMySearch::Services{.settings = settings_,
-                            .messages = messages_,
-                            .table = table_,
-                            .enableEndSearch = [this] { EnableEndSearch(); },
-                            .endSearch = [this] { DoEndSearch(); },
-                            .reopenTable =
-                                [this] {
-                                    openMainTable(false);
-                                    if (model_) model_->reset();
-                                    SetViewerOptions();
-                                },
-                            .pickEntries = [this, listOf](int number) { return pickLists_->edit(listOf(number)); }},
+        TMySearch::Services{
+            .settings = settings_,
+            .messages = messages_,
+            .table = table_,
+            .enableEndSearch = [this] { EnableEndSearch(); },
+            .endSearch = [this] { DoEndSearch(); },
+            .reopenTable =
+                [this] {
+                    openMainTable(false);
+                    if (model_) model_->reset();
+                    SetViewerOptions();
+                },
+            .pickEntries = [this, listOf](int number) { return pickLists_->edit(listOf(number)); }},
         this);
     // The table keeps its filter across closing and opening: once is enough.
     table_.setFilter(viewing::MakeSearchFilter(settings_, search_->criteria()));
@@ -668,7 +899,7 @@ void TMain::createWindows() {
 
 // Add, Edit and Copy: the edit window on the grid's current record.
 void TMain::runEditWindow(int mode) {
-    if (!editWindow_) return;
+    if (!editWindow_ || (settings_.BrowseMode && mode != TMyEdit::EditMode)) return;
     knownRecords_ = table_.recordCount();
     guarded([&] {
         syncCursorToGrid();
@@ -677,9 +908,15 @@ void TMain::runEditWindow(int mode) {
     DisplayCount();
 }
 
-void TMain::DoAdd() { runEditWindow(TMyEdit::AddMode); }
-void TMain::DoEdit() { runEditWindow(TMyEdit::EditMode); }
-void TMain::DoCopy() { runEditWindow(TMyEdit::CopyMode); }
+void TMain::DoAdd() {
+    runEditWindow(TMyEdit::AddMode);
+}
+void TMain::DoEdit() {
+    runEditWindow(TMyEdit::EditMode);
+}
+void TMain::DoCopy() {
+    runEditWindow(TMyEdit::CopyMode);
+}
 
 // How the sort order window and the maintenance commands close and reopen the main table.
 MainTableHost TMain::mainTableHost() {
@@ -694,7 +931,8 @@ MainTableHost TMain::mainTableHost() {
 void TMain::DoSortOrder() {
     guarded([&] {
         MainTableHost host = mainTableHost();
-        TMySortOrder::run(this, SortOrderHost{host, settings_, sortExpression_, core::SettingsFilePath()},
+        TMySortOrder::run(this,
+                          SortOrderHost{host, settings_, sortExpression_, core::SettingsFilePath()},
                           messages_);
     });
     DisplayCount();
@@ -716,10 +954,13 @@ void TMain::MenuRebuildClick() {
     DisplayCount();
 }
 
-void TMain::DoExit() { close(); }
+void TMain::DoExit() {
+    close();
+}
 
 void TMain::DisplayCount() {
-    ui->CountLabel->setText(QString::fromStdString(core::FormatFixed(model_ ? model_->rowCount() : 0, 1, 0)));
+    ui->CountLabel->setText(
+        QString::fromStdString(core::FormatFixed(model_ ? model_->rowCount() : 0, 1, 0)));
 }
 
 void TMain::SetMenuLastFiles() {
@@ -746,7 +987,8 @@ void TMain::syncCursorToGrid() {
 void TMain::selectCurrentRecord() {
     if (!model_ || model_->rowCount() == 0) return;
     const int row = std::max(0, model_->rowOfCurrent());
-    const QModelIndex index = model_->index(row, std::max(0, ui->ViewerGrid->currentIndex().column()));
+    const QModelIndex index =
+        model_->index(row, std::max(0, ui->ViewerGrid->currentIndex().column()));
     ui->ViewerGrid->setCurrentIndex(index);
     ui->ViewerGrid->scrollTo(index);
 }
@@ -754,7 +996,7 @@ void TMain::selectCurrentRecord() {
 void TMain::setUpNavigator() {
     auto* layout = new QHBoxLayout(ui->MyNavigator);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(1);
+    layout->setSpacing(0);
     struct Step {
         const char* name;
         QStyle::StandardPixmap icon;
@@ -771,20 +1013,28 @@ void TMain::setUpNavigator() {
         button->setToolTip(QLatin1String(steps[i].hint));
         button->setAccessibleName(QLatin1String(steps[i].hint));
         button->setAutoRaise(true);
+        // Small and close together, so that the navigator fits beside the title at 640 pixels.
+        button->setIconSize(QSize(16, 16));
+        button->setFixedSize(22, 22);
         layout->addWidget(button);
         connect(button, &QToolButton::clicked, this, [this, i] {
             if (!model_ || model_->rowCount() == 0) return;
             const int last = model_->rowCount() - 1;
             const int current = ui->ViewerGrid->currentIndex().row();
-            const int row = i == 0 ? 0 : i == 1 ? std::max(0, current - 1) : i == 2 ? std::min(last, current + 1) : last;
-            const QModelIndex index = model_->index(row, std::max(0, ui->ViewerGrid->currentIndex().column()));
+            const int row = i == 0   ? 0
+                            : i == 1 ? std::max(0, current - 1)
+                            : i == 2 ? std::min(last, current + 1)
+                                     : last;
+            const QModelIndex index =
+                model_->index(row, std::max(0, ui->ViewerGrid->currentIndex().column()));
             ui->ViewerGrid->setCurrentIndex(index);
             ui->ViewerGrid->scrollTo(index);
         });
     }
-    // The editing buttons: insert and edit open the edit window (or, with field editing on, edit
-    // the cell in place); post and cancel end an edit in the grid; refresh shows what other
-    // users changed. Browse mode shows none of them.
+    // The editing buttons: insert and delete are the Add and Delete commands (bindCommands),
+    // edit opens the edit window (or, with field editing on, edits the cell in place); post and
+    // cancel end an edit in the grid; refresh shows what other users changed. Browse mode shows
+    // none of them.
     struct Action {
         const char* name;
         QIcon icon;
@@ -792,8 +1042,8 @@ void TMain::setUpNavigator() {
         std::function<void()> run;
     };
     const Action actions[] = {
-        {"NavInsert", QIcon(QStringLiteral(":/icons/add-record.svg")), "Insert record", [this] { DoAdd(); }},
-        {"NavDelete", QIcon(QStringLiteral(":/icons/delete-record.svg")), "Delete record", [this] { DoDelete(); }},
+        {"NavInsert", QIcon(QStringLiteral(":/icons/add-record.svg")), "Insert record", {}},
+        {"NavDelete", QIcon(QStringLiteral(":/icons/delete-record.svg")), "Delete record", {}},
         {"NavEdit", QIcon(QStringLiteral(":/icons/edit-record.svg")), "Edit record",
          [this] {
              if (settings_.GridFieldEditing && ui->ViewerGrid->currentIndex().isValid())
@@ -805,7 +1055,8 @@ void TMain::setUpNavigator() {
          [this] { ui->ViewerGrid->setFocus(); }}, // the open cell editor commits as it loses focus
         {"NavCancel", style()->standardIcon(QStyle::SP_DialogCancelButton), "Cancel edit",
          [this] {
-             if (QWidget* editor = QApplication::focusWidget(); editor && ui->ViewerGrid->isAncestorOf(editor)) {
+             if (QWidget* editor = QApplication::focusWidget();
+                 editor && ui->ViewerGrid->isAncestorOf(editor)) {
                  QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
                  QApplication::sendEvent(editor, &escape); // the delegate drops the change
              }
@@ -825,77 +1076,69 @@ void TMain::setUpNavigator() {
         button->setToolTip(QLatin1String(action.hint));
         button->setAccessibleName(QLatin1String(action.hint));
         button->setAutoRaise(true);
+        // Small and close together, so that the navigator fits beside the title at 640 pixels.
+        button->setIconSize(QSize(16, 16));
+        button->setFixedSize(22, 22);
         layout->addWidget(button);
-        connect(button, &QToolButton::clicked, this, action.run);
+        if (action.run) connect(button, &QToolButton::clicked, this, action.run);
     }
     layout->addStretch();
 }
 
-// Icons from the desktop's theme where it has a fitting one, our own otherwise.
+// Icons from the desktop's theme where it has a fitting one, our own otherwise. They belong to
+// the commands, which give them to their speed buttons; the menus stay text alone.
 void TMain::setUpSpeedButtons() {
     struct Icon {
-        QToolButton* button;
+        QAction* command;
         const char* theme;
         const char* own;
     };
-    const Icon icons[] = {{ui->NewSpeed, "document-new", "new-database"},
-                          {ui->OpenSpeed, "document-open", "open-database"},
-                          {ui->AddSpeed, "list-add", "add-record"},
-                          {ui->EditSpeed, "document-edit", "edit-record"},
-                          {ui->CopySpeed, "edit-copy", "copy-record"},
-                          {ui->DeleteSpeed, "edit-delete", "delete-record"},
-                          {ui->ImportSpeed, "document-import", "import-records"},
-                          {ui->ExportSpeed, "document-export", "export-records"},
-                          {ui->SearchSpeed, "edit-find", "search-records"},
-                          {ui->EndSearchSpeed, "edit-clear", "end-search"},
-                          {ui->LocateSpeed, "go-jump", "locate-record"},
-                          {ui->LocateNextSpeed, "go-next", "locate-next"},
-                          {ui->ReportSpeed, "document-print", "reports"},
-                          {ui->ViewerSpeed, "view-list-details", "viewer-configuration"},
-                          {ui->ColorSpeed, "preferences-desktop-color", "color-setup"},
-                          {ui->SpeedSetOrder, "view-sort-ascending", "sort-order"},
-                          {ui->HelpSpeed, "help-contents", "help"}};
+    const Icon icons[] = {{ui->MenuNew, "document-new", "new-database"},
+                          {ui->MenuOpen, "document-open", "open-database"},
+                          {ui->MenuAdd, "list-add", "add-record"},
+                          {ui->MenuEdit, "document-edit", "edit-record"},
+                          {ui->MenuCopy, "edit-copy", "copy-record"},
+                          {ui->MenuDelete, "edit-delete", "delete-record"},
+                          {ui->MenuImport, "document-import", "import-records"},
+                          {ui->MenuExport, "document-export", "export-records"},
+                          {ui->MenuSearch, "edit-find", "search-records"},
+                          {ui->MenuEndSearch, "edit-clear", "end-search"},
+                          {ui->MenuFind, "go-jump", "locate-record"},
+                          {ui->MenuFindNext, "go-next", "locate-next"},
+                          {ui->MenuReports, "document-print", "reports"},
+                          {ui->MenuViewer, "view-list-details", "viewer-configuration"},
+                          {ui->MenuAllColor, "preferences-desktop-color", "color-setup"},
+                          {ui->MenuSortOrder, "view-sort-ascending", "sort-order"},
+                          {ui->MenuContents, "help-contents", "help"}};
     for (const Icon& icon : icons) {
-        const QIcon own(QStringLiteral(":/icons/") + QLatin1String(icon.own) + QStringLiteral(".svg"));
-        icon.button->setIcon(QIcon::fromTheme(QLatin1String(icon.theme), own));
+        const QIcon own(QStringLiteral(":/icons/") + QLatin1String(icon.own) +
+                        QStringLiteral(".svg"));
+        icon.command->setIcon(QIcon::fromTheme(QLatin1String(icon.theme), own));
+        icon.command->setIconVisibleInMenu(false);
     }
 }
 
+// Each command is one QAction: its menu item, and the speed button and lettered button that
+// share it, run it; its shortcut works while it is enabled.
 void TMain::connectCommands() {
-    connect(ui->MenuNew, &QAction::triggered, this, &TMain::DoNew);
-    connect(ui->NewSpeed, &QToolButton::clicked, this, &TMain::DoNew);
-    connect(ui->MenuOpen, &QAction::triggered, this, &TMain::DoOpen);
-    connect(ui->OpenSpeed, &QToolButton::clicked, this, &TMain::DoOpen);
-    for (const auto& [item, speed, button, command] :
-         {std::tuple{ui->MenuAdd, ui->AddSpeed, ui->AddButton, &TMain::DoAdd},
-          std::tuple{ui->MenuEdit, ui->EditSpeed, ui->EditButton, &TMain::DoEdit},
-          std::tuple{ui->MenuCopy, ui->CopySpeed, ui->CopyButton, &TMain::DoCopy}}) {
-        connect(item, &QAction::triggered, this, command);
-        connect(speed, &QToolButton::clicked, this, command);
-        connect(button, &QPushButton::clicked, this, command);
-    }
-    connect(ui->MenuDelete, &QAction::triggered, this, &TMain::DoDelete);
-    connect(ui->DeleteSpeed, &QToolButton::clicked, this, &TMain::DoDelete);
-    connect(ui->DeleteButton, &QPushButton::clicked, this, &TMain::DoDelete);
-    connect(ui->MenuExit, &QAction::triggered, this, &TMain::DoExit);
-    connect(ui->ButtonExit, &QPushButton::clicked, this, &TMain::DoExit);
-    connect(ui->MenuSearch, &QAction::triggered, this, &TMain::DoSearch);
-    connect(ui->SearchSpeed, &QToolButton::clicked, this, &TMain::DoSearch);
-    connect(ui->SearchButton, &QPushButton::clicked, this, &TMain::DoSearch);
-    connect(ui->MenuEndSearch, &QAction::triggered, this, &TMain::DoEndSearch);
-    connect(ui->EndSearchSpeed, &QToolButton::clicked, this, &TMain::DoEndSearch);
-    connect(ui->EndSearchButton, &QPushButton::clicked, this, &TMain::DoEndSearch);
-    connect(ui->MenuFind, &QAction::triggered, this, &TMain::DoFind);
-    connect(ui->LocateSpeed, &QToolButton::clicked, this, &TMain::DoFind);
-    connect(ui->MenuFindNext, &QAction::triggered, this, &TMain::DoFindNext);
-    connect(ui->LocateNextSpeed, &QToolButton::clicked, this, &TMain::DoFindNext);
-    connect(ui->MenuSortOrder, &QAction::triggered, this, &TMain::DoSortOrder);
-    connect(ui->SpeedSetOrder, &QToolButton::clicked, this, &TMain::DoSortOrder);
-    connect(ui->MenuPack, &QAction::triggered, this, &TMain::MenuPackClick);
-    connect(ui->MenuRebuild, &QAction::triggered, this, &TMain::MenuRebuildClick);
-    connect(ui->MenuViewer, &QAction::triggered, this, &TMain::DoViewer);
-    connect(ui->ViewerSpeed, &QToolButton::clicked, this, &TMain::DoViewer);
-    connect(ui->ViewerButton, &QPushButton::clicked, this, &TMain::DoViewer);
+    const std::pair<QAction*, void (TMain::*)()> commands[] = {
+        {ui->MenuNew, &TMain::DoNew},
+        {ui->MenuOpen, &TMain::DoOpen},
+        {ui->MenuAdd, &TMain::DoAdd},
+        {ui->MenuEdit, &TMain::DoEdit},
+        {ui->MenuCopy, &TMain::DoCopy},
+        {ui->MenuDelete, &TMain::DoDelete},
+        {ui->MenuExit, &TMain::DoExit},
+        {ui->MenuSearch, &TMain::DoSearch},
+        {ui->MenuEndSearch, &TMain::DoEndSearch},
+        {ui->MenuFind, &TMain::DoFind},
+        {ui->MenuFindNext, &TMain::DoFindNext},
+        {ui->MenuSortOrder, &TMain::DoSortOrder},
+        {ui->MenuPack, &TMain::MenuPackClick},
+        {ui->MenuRebuild, &TMain::MenuRebuildClick},
+        {ui->MenuViewer, &TMain::DoViewer}};
+    for (const auto& [action, command] : commands)
+        connect(action, &QAction::triggered, this, command);
     connect(ui->MenuPrinterSetup, &QAction::triggered, this, [this] { dialogs_.printerSetup(); });
     for (int i = 1; i <= core::kRecentFileCount; ++i)
         connect(lastFileItems_[static_cast<size_t>(i - 1)], &QAction::triggered, this,
@@ -912,10 +1155,22 @@ void TMain::connectCommands() {
             applyDateFormat(number, true);
         });
     }
-    connect(ui->MenuCurrencyUS, &QAction::triggered, this, [this] { settings_.CurrencyFormat = 1; checkNumberFormats(); });
-    connect(ui->MenuCurrencyWin, &QAction::triggered, this, [this] { settings_.CurrencyFormat = 2; checkNumberFormats(); });
-    connect(ui->MenuNumericUS, &QAction::triggered, this, [this] { settings_.NumericFormat = 1; checkNumberFormats(); });
-    connect(ui->MenuNumericWin, &QAction::triggered, this, [this] { settings_.NumericFormat = 2; checkNumberFormats(); });
+    connect(ui->MenuCurrencyUS, &QAction::triggered, this, [this] {
+        settings_.CurrencyFormat = 1;
+        checkNumberFormats();
+    });
+    connect(ui->MenuCurrencyWin, &QAction::triggered, this, [this] {
+        settings_.CurrencyFormat = 2;
+        checkNumberFormats();
+    });
+    connect(ui->MenuNumericUS, &QAction::triggered, this, [this] {
+        settings_.NumericFormat = 1;
+        checkNumberFormats();
+    });
+    connect(ui->MenuNumericWin, &QAction::triggered, this, [this] {
+        settings_.NumericFormat = 2;
+        checkNumberFormats();
+    });
     connect(ui->N640x480, &QAction::triggered, this, [this] { chooseScreenSize(640); });
     connect(ui->N800x600, &QAction::triggered, this, [this] { chooseScreenSize(800); });
     connect(ui->N1024x768, &QAction::triggered, this, [this] { chooseScreenSize(1024); });
@@ -923,9 +1178,12 @@ void TMain::connectCommands() {
     connect(ui->MenuSpeed, &QAction::triggered, this, [this] { chooseButtonBar(1); });
     connect(ui->MenuButtons, &QAction::triggered, this, [this] { chooseButtonBar(2); });
     connect(ui->MenuNoButtons, &QAction::triggered, this, [this] { chooseButtonBar(3); });
-    connect(ui->MenuLabelFont, &QAction::triggered, this, [this] { chooseFont(settings_.LabelFont); });
-    connect(ui->MenuEditFont, &QAction::triggered, this, [this] { chooseFont(settings_.EditFont); });
-    connect(ui->MenuButtonFont, &QAction::triggered, this, [this] { chooseFont(settings_.ButtonFont); });
+    connect(ui->MenuLabelFont, &QAction::triggered, this,
+            [this] { chooseFont(settings_.LabelFont); });
+    connect(ui->MenuEditFont, &QAction::triggered, this,
+            [this] { chooseFont(settings_.EditFont); });
+    connect(ui->MenuButtonFont, &QAction::triggered, this,
+            [this] { chooseFont(settings_.ButtonFont); });
 
     // List maintenance: the title word is the item's caption, the longest entry the width of
     // the list's field.
@@ -939,21 +1197,104 @@ void TMain::connectCommands() {
         connect(item, &QAction::triggered, this, [this, item, list] {
             if (!pickLists_) return;
             TMyEditBox::editList(this, *pickLists_, list, item->text(),
-                                 core::FieldWidth(editing::PickLists::catalogueNumber(list)), settings_, messages_);
+                                 core::FieldWidth(editing::PickLists::catalogueNumber(list)),
+                                 settings_, messages_);
         });
     }
+}
 
-    // Commands whose windows are not built yet stay visible but disabled.
-    for (QAction* item : {ui->MenuBackup, ui->MenuRestore, ui->MenuPrint, ui->MenuImport, ui->MenuExport,
-                          ui->MenuReports, ui->MenuSearchReplace, ui->MenuContents, ui->MenuTips,
-                          ui->MenuAbout, ui->MenuOtherProd, ui->MenuOrder, ui->MenuMainColor, ui->MenuEditColor,
-                          ui->MenuSearchColor, ui->MenuReportColor, ui->MenuConfigureColor, ui->MenuAllColor})
-        item->setEnabled(false);
-    for (QToolButton* button : {ui->ImportSpeed, ui->ExportSpeed, ui->ReportSpeed,
-                                ui->ColorSpeed, ui->HelpSpeed})
-        button->setEnabled(false);
-    for (QPushButton* button : {ui->ReportButton, ui->HelpButton})
-        button->setProperty("pending", true);
+// The speed buttons take their command as their default action (icon, hint, enabled state);
+// the lettered buttons and the navigator's insert and delete run their command and follow its
+// enabled state.
+void TMain::bindCommands() {
+    const std::pair<QToolButton*, QAction*> speeds[] = {
+        {ui->NewSpeed, ui->MenuNew},        {ui->OpenSpeed, ui->MenuOpen},
+        {ui->AddSpeed, ui->MenuAdd},        {ui->EditSpeed, ui->MenuEdit},
+        {ui->CopySpeed, ui->MenuCopy},      {ui->DeleteSpeed, ui->MenuDelete},
+        {ui->ImportSpeed, ui->MenuImport},  {ui->ExportSpeed, ui->MenuExport},
+        {ui->SearchSpeed, ui->MenuSearch},  {ui->EndSearchSpeed, ui->MenuEndSearch},
+        {ui->LocateSpeed, ui->MenuFind},    {ui->LocateNextSpeed, ui->MenuFindNext},
+        {ui->ReportSpeed, ui->MenuReports}, {ui->ViewerSpeed, ui->MenuViewer},
+        {ui->ColorSpeed, ui->MenuAllColor}, {ui->SpeedSetOrder, ui->MenuSortOrder},
+        {ui->HelpSpeed, ui->MenuContents}};
+    for (const auto& [speed, action] : speeds) {
+        action->setToolTip(speed->toolTip()); // the button's hint, which menus do not show
+        speed->setDefaultAction(action);
+    }
+    const std::pair<QAbstractButton*, QAction*> buttons[] = {
+        {ui->AddButton, ui->MenuAdd},
+        {ui->EditButton, ui->MenuEdit},
+        {ui->CopyButton, ui->MenuCopy},
+        {ui->DeleteButton, ui->MenuDelete},
+        {ui->SearchButton, ui->MenuSearch},
+        {ui->EndSearchButton, ui->MenuEndSearch},
+        {ui->ReportButton, ui->MenuReports},
+        {ui->ViewerButton, ui->MenuViewer},
+        {ui->HelpButton, ui->MenuContents},
+        {ui->ButtonExit, ui->MenuExit},
+        {navigatorButton("NavInsert"), ui->MenuAdd},
+        {navigatorButton("NavDelete"), ui->MenuDelete}};
+    for (const auto& [button, action] : buttons) {
+        connect(button, &QAbstractButton::clicked, action, &QAction::trigger);
+        connect(action, &QAction::enabledChanged, button, &QWidget::setEnabled);
+        button->setEnabled(action->isEnabled());
+    }
+
+    // What each command needs; updateCommands() applies it. Browse mode keeps opening and
+    // creating databases, export, search, locate, reports, sort order, pack and rebuild.
+    commands_ = {
+        {.action = ui->MenuBackup, .changesData = true, .built = false},
+        {.action = ui->MenuRestore, .changesData = true, .built = false},
+        {.action = ui->MenuPrint, .built = false},
+        {.action = ui->MenuAdd, .changesData = true},
+        {.action = ui->MenuCopy, .changesData = true},
+        {.action = ui->MenuDelete, .changesData = true},
+        {.action = ui->MenuImport, .changesData = true, .built = false},
+        {.action = ui->MenuExport, .built = false},
+        {.action = ui->MenuEndSearch, .needsSearch = true},
+        {.action = ui->MenuReports, .built = false},
+        {.action = ui->MenuViewer, .changesData = true},
+        {.action = ui->MenuSortOrder, .writesTable = true},
+        {.action = ui->MenuRebuild, .writesTable = true},
+        {.action = ui->MenuPack, .writesTable = true},
+        {.action = ui->MenuSearchReplace, .changesData = true, .built = false},
+        {.action = ui->MenuMaintain->menuAction(), .changesData = true},
+        // Help has no topics yet: its commands wait for them.
+        {.action = ui->MenuContents, .built = false},
+        {.action = ui->MenuTips, .built = false},
+        {.action = ui->MenuAbout, .built = false},
+        {.action = ui->MenuOtherProd, .built = false},
+        {.action = ui->MenuOrder, .built = false},
+    };
+    for (QAction* item : ui->MenuMaintain->actions())
+        commands_.push_back({.action = item, .changesData = true});
+    for (QAction* item : {ui->MenuMainColor, ui->MenuEditColor, ui->MenuSearchColor,
+                          ui->MenuReportColor, ui->MenuConfigureColor, ui->MenuAllColor})
+        commands_.push_back({.action = item, .built = false});
+    updateCommands();
+}
+
+// The one place that enables and disables commands, from browse mode (and a database that may
+// not be written), a running search and the windows that exist.
+void TMain::updateCommands() {
+    for (const Command& command : commands_) {
+        bool enabled = command.built;
+        if (command.changesData && settings_.BrowseMode) enabled = false;
+        if (command.writesTable && databaseReadOnly_) enabled = false;
+        if (command.needsSearch && !settings_.SearchActive) enabled = false;
+        command.action->setEnabled(enabled);
+    }
+    // Browse mode shows the navigator's moves alone.
+    for (const char* name :
+         {"NavInsert", "NavDelete", "NavEdit", "NavPost", "NavCancel", "NavRefresh"})
+        navigatorButton(name)->setVisible(!settings_.BrowseMode);
+    for (const char* name : {"NavEdit", "NavPost", "NavCancel", "NavRefresh"})
+        navigatorButton(name)->setEnabled(!settings_.BrowseMode);
+    layoutViewer(); // the navigator's width follows its buttons
+}
+
+QToolButton* TMain::navigatorButton(const char* name) const {
+    return ui->MyNavigator->findChild<QToolButton*>(QLatin1String(name));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -977,7 +1318,9 @@ void TMain::reportError(const std::exception& error) {
                     .icon = core::MessageIcon::Error});
 }
 
-QString TMain::lastDatabase() const { return fromNative(settings_.LastDatabase); }
+QString TMain::lastDatabase() const {
+    return fromNative(settings_.LastDatabase);
+}
 
 void TMain::setLastDatabase(const QString& path) {
     settings_.LastDatabase = core::toNativePath(QFileInfo(path).absoluteFilePath());

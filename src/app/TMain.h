@@ -13,6 +13,7 @@
 
 class QAction;
 class QLabel;
+class QPushButton;
 class QToolButton;
 
 namespace Ui {
@@ -21,6 +22,7 @@ class TMain;
 namespace core {
 class DialogService;
 class MessageService;
+struct FileDialogRequest;
 } // namespace core
 namespace viewing {
 class InventoryModel;
@@ -32,6 +34,10 @@ class TMyEdit;
 class TMyLocateDialog;
 class TMySearch;
 struct MainTableHost;
+
+// Names the program to the desktop. Only the application name is set: a display name would
+// make the desktop add it to every window title ("... (MASTER) - Vantorel Inventory").
+void SetApplicationNames();
 
 // The main window: it owns the open inventory database and shows it in the viewer grid,
 // carries the menus and buttons and routes every command. Creating it is the program's
@@ -51,8 +57,12 @@ public:
     ~TMain() override;
 
     // True when start-up could not give the program a database (the default one could not be
-    // created): the program ends at once.
+    // created, or the user cancelled choosing one): the program ends at once.
     bool startupFailed() const { return startupFailed_; }
+
+    // True while the open database may not be written by this user (a read-only file or
+    // folder): it is shown as in browse mode.
+    bool databaseReadOnly() const { return databaseReadOnly_; }
 
     // The windows that live for the whole run, made after the main window (whose start-up
     // must not use them).
@@ -89,6 +99,7 @@ public:
     const std::string& sortExpression() const { return sortExpression_; }
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -96,6 +107,17 @@ protected:
 private:
     void startUp();
     void connectCommands();
+    void bindCommands();
+    void updateCommands();
+    void updateBrowseMode();
+    QSize minimumClientSize() const;
+    struct HeaderRow;
+    HeaderRow headerRow() const;
+    int buttonBarMode() const;
+    QToolButton* navigatorButton(const char* name) const;
+    core::FileDialogRequest databaseDialog(const QString& title) const;
+    void openChosen(const QString& chosen);
+    void showLastDatabaseInvalid();
     void setUpNavigator();
     void setUpSpeedButtons();
     void applyDateFormat(int number, bool refresh);
@@ -106,12 +128,14 @@ private:
     void checkNumberFormats();
     bool chooseStartDatabase();
     void switchMainTable(bool rebuildIndex, bool testInUse);
+    void openGridRecord();
     bool hasDatabaseExtension(const QString& path);
     void runEditWindow(int mode);
     MainTableHost mainTableHost();
     void createLocate();
-    void switchTo(const QString& path, bool testInUse);
+    bool switchTo(const QString& path, bool testInUse);
     void openMainTable(bool rebuildIndex);
+    void finishOpening();
     void applyBrowseMode();
     void layoutViewer();
     void SetColors();
@@ -141,6 +165,18 @@ private:
     std::string sortExpression_;
     bool startupFailed_ = false;
     bool shown_ = false;
+    bool startedInBrowseMode_ = false; // "/BROWSE" on the command line
+    bool databaseReadOnly_ = false;
+
+    // What a command needs to be available (updateCommands).
+    struct Command {
+        QAction* action;
+        bool changesData = false; // records, pick lists or the viewer: not in browse mode
+        bool writesTable = false; // rewrites the table's files: not on a database we may not write
+        bool needsSearch = false; // only while a search is on
+        bool built = true;        // false while its window does not exist yet
+    };
+    std::vector<Command> commands_;
     std::vector<QAction*> lastFileItems_;
     std::vector<QAction*> dateItems_;
 };

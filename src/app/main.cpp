@@ -9,8 +9,7 @@
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Vantorel Inventory"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Vantorel Inventory"));
+    SetApplicationNames();
 
     core::Settings settings;
     ui::QtMessageService messages;

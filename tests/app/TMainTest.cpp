@@ -1,84 +1,24 @@
-#include "app/TMain.h"
-#include "core/DatabaseFiles.h"
-#include "core/DialogService.h"
+#include "app/MainWindowFixture.h"
 #include "core/FieldCatalogue.h"
 #include "core/IniFile.h"
-#include "core/MessageService.h"
-#include "core/Settings.h"
-#include "support/ScopedEnv.h"
-#include "viewing/InventoryModel.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
-namespace {
-
-using test_support::ScopedEnv;
-
-// A scratch home: data and settings folders of their own, services answering from scripts.
-class MainWindowTest : public testing::Test {
-protected:
-    MainWindowTest()
-        : data_("XDG_DATA_HOME", (home_.path() + QStringLiteral("/data")).toLocal8Bit()),
-          config_("XDG_CONFIG_HOME", (home_.path() + QStringLiteral("/config")).toLocal8Bit()) {}
-
-    std::unique_ptr<TMain> start(QStringList arguments = {}, QSize screen = QSize(1024, 768)) {
-        settings_ = std::make_unique<core::Settings>();
-        auto main = std::make_unique<TMain>(
-            TMain::Services{*settings_, messages_, dialogs_, std::move(arguments), screen});
-        if (!main->startupFailed()) main->createWindows();
-        return main;
-    }
-
-    QString dataFolder() const { return home_.path() + QStringLiteral("/data/vantorel-inventory"); }
-    QString file(const QString& name) const { return home_.path() + QLatin1Char('/') + name; }
-    QString iniPath() const { return home_.path() + QStringLiteral("/config/vantorel-inventory/TALBEX.INI"); }
-
-    // An inventory table with these items (and categories), made through the engine.
-    QString makeDatabase(const QString& name, std::vector<std::pair<const char*, const char*>> rows) {
-        const QString path = file(name);
-        core::ScriptedMessageService quiet;
-        EXPECT_TRUE(core::MakeNewDB(quiet, path));
-        dbase::Table t;
-        t.openFile(path.toStdString(), dbase::ShareMode::Exclusive, dbase::Access::ReadWrite);
-        for (const auto& [item, category] : rows) {
-            t.insert();
-            t.setText(t.fieldIndex("Item"), item);
-            t.setText(t.fieldIndex("Category"), category);
-            t.post();
-        }
-        return path;
-    }
-
-    template <typename T> static T* child(TMain& main, const char* name) {
-        T* found = main.findChild<T*>(QLatin1String(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
-    }
-
-    static QString count(TMain& main) { return child<QLabel>(main, "CountLabel")->text(); }
-    static QString column0(TMain& main, int row) {
-        return main.model()->data(main.model()->index(row, 0)).toString();
-    }
-
-    QTemporaryDir home_;
-    ScopedEnv data_;
-    ScopedEnv config_;
-    std::unique_ptr<core::Settings> settings_;
-    core::ScriptedMessageService messages_;
-    core::ScriptedDialogService dialogs_;
-};
-
-} // namespace
+using test_support::MainWindowTest;
+using test_support::ModalWatcher;
 
 TEST_F(MainWindowTest, FirstStartCreatesTheDefaultDatabaseSortedByCategory) {
     auto main = start();
@@ -90,18 +30,22 @@ TEST_F(MainWindowTest, FirstStartCreatesTheDefaultDatabaseSortedByCategory) {
     EXPECT_EQ(main->sortExpression(), "Upper(Left(Category,20))");
     EXPECT_EQ(count(*main), QStringLiteral("0"));
     EXPECT_FALSE(child<QAction>(*main, "MenuExitSep")->isVisible());
-    for (const char* item : {"MenuLastFile1", "MenuLastFile5"}) EXPECT_FALSE(child<QAction>(*main, item)->isVisible());
+    for (const char* item : {"MenuLastFile1", "MenuLastFile5"})
+        EXPECT_FALSE(child<QAction>(*main, item)->isVisible());
     EXPECT_TRUE(messages_.messages().empty());
     main->close();
     // The first shutdown writes a complete settings file naming the database.
     core::IniFile ini;
     ASSERT_TRUE(ini.load(iniPath()));
-    EXPECT_EQ(ini.value("Misc", "Last Database"), (dataFolder() + QStringLiteral("/MASTER.DBF")).toStdString());
+    EXPECT_EQ(ini.value("Misc", "Last Database"),
+              (dataFolder() + QStringLiteral("/MASTER.DBF")).toStdString());
     EXPECT_EQ(ini.value("Sort Order", "Primary Sort"), "12");
 }
 
 TEST_F(MainWindowTest, RecordsShowInSortOrderAndDeleteAsksFirst) {
-    const QString path = makeDatabase(QStringLiteral("HOME.DBF"), {{"Lamp", "Lighting"}, {"Chair", "Furniture"}, {"Desk", "furniture"}});
+    const QString path =
+        makeDatabase(QStringLiteral("HOME.DBF"),
+                     {{"Lamp", "Lighting"}, {"Chair", "Furniture"}, {"Desk", "furniture"}});
     {
         core::Settings settings;
         settings.LastDatabase = path.toStdString();
@@ -181,6 +125,8 @@ TEST_F(MainWindowTest, SwitchingDatabasesKeepsTheRecentFilesList) {
 
     dialogs_.queueFileName(a);
     main->DoOpen();
+    // The dialog starts where the open database is, here the data folder.
+    EXPECT_EQ(dialogs_.fileDialogs().back().request.directory, dataFolder());
     EXPECT_EQ(main->windowTitle(), QStringLiteral("Vantorel Inventory 95 (A)"));
     EXPECT_EQ(settings_->RecentFiles[1], master.toStdString());
     EXPECT_TRUE(child<QAction>(*main, "MenuExitSep")->isVisible());
@@ -203,7 +149,8 @@ TEST_F(MainWindowTest, SwitchingDatabasesKeepsTheRecentFilesList) {
     EXPECT_EQ(messages_.messages().back().text, QStringLiteral("Invalid file type selected."));
     dialogs_.queueFileName(file(QStringLiteral("FOREIGN.DBF")));
     main->DoOpen();
-    EXPECT_TRUE(messages_.messages().back().text.startsWith(QStringLiteral("This DBase file was not created")));
+    EXPECT_TRUE(messages_.messages().back().text.startsWith(
+        QStringLiteral("This DBase file was not created")));
     dialogs_.queueFileName(QString()); // cancelled
     main->DoOpen();
     EXPECT_EQ(main->windowTitle(), QStringLiteral("Vantorel Inventory 95 (A)"));
@@ -211,6 +158,7 @@ TEST_F(MainWindowTest, SwitchingDatabasesKeepsTheRecentFilesList) {
     // A new database replaces the open one and is empty.
     dialogs_.queueFileName(file(QStringLiteral("NEW.DBF")));
     main->DoNew();
+    EXPECT_EQ(dialogs_.fileDialogs().back().request.directory, home_.path()); // where A is
     EXPECT_EQ(main->windowTitle(), QStringLiteral("Vantorel Inventory 95 (NEW)"));
     EXPECT_EQ(count(*main), QStringLiteral("0"));
     EXPECT_EQ(settings_->RecentFiles[1], a.toStdString());
@@ -218,7 +166,8 @@ TEST_F(MainWindowTest, SwitchingDatabasesKeepsTheRecentFilesList) {
 
 TEST_F(MainWindowTest, AnInvalidLastDatabaseAsksForAnotherUntilOneIsValid) {
     const QString foreign = file(QStringLiteral("FOREIGN.DBF"));
-    dbase::Table::create(foreign.toStdString(), std::vector<dbase::FieldDef>{{"Name", 'C', 10, 0, 0}});
+    dbase::Table::create(foreign.toStdString(),
+                         std::vector<dbase::FieldDef>{{"Name", 'C', 10, 0, 0}});
     const QString good = makeDatabase(QStringLiteral("GOOD.DBF"), {{"Item", "Cat"}});
     {
         core::Settings settings;
@@ -226,18 +175,40 @@ TEST_F(MainWindowTest, AnInvalidLastDatabaseAsksForAnotherUntilOneIsValid) {
         settings.StartDirectory = QDir::currentPath();
         ASSERT_TRUE(core::SaveSettings(settings, core::SettingsFilePath()));
     }
-    dialogs_.queueFileName(QString()); // cancelling does not leave the loop
-    dialogs_.queueFileName(foreign);   // nor does another foreign file
+    dialogs_.queueFileName(foreign); // another foreign file does not leave the loop
     dialogs_.queueFileName(good);
     auto main = start();
     ASSERT_FALSE(main->startupFailed());
     EXPECT_EQ(main->windowTitle(), QStringLiteral("Vantorel Inventory 95 (GOOD)"));
     const auto& shown = messages_.messages();
-    ASSERT_GE(shown.size(), 3u);
+    ASSERT_EQ(shown.size(), 3u);
     EXPECT_TRUE(shown[0].text.startsWith(QStringLiteral("This DBase file was not created")));
-    EXPECT_EQ(shown[1].text, QStringLiteral("The last database used as recorded in the INI file is not a valid "
-                                            "Vantorel Inventory 95 file.  You will need to choose a new file."));
+    EXPECT_EQ(shown[1].text,
+              QStringLiteral("The last database used as recorded in the INI file is not a valid "
+                             "Vantorel Inventory 95 file.  You will need to choose a new file."));
+    EXPECT_TRUE(shown[2].text.startsWith(QStringLiteral("This DBase file was not created")));
     EXPECT_EQ(dialogs_.pendingAnswers(), 0);
+}
+
+// Cancelling the start-up open dialog is the way out: the program ends and leaves the settings
+// file as it was.
+TEST_F(MainWindowTest, CancellingTheStartUpOpenDialogEndsTheProgram) {
+    const QString foreign = file(QStringLiteral("FOREIGN.DBF"));
+    dbase::Table::create(foreign.toStdString(),
+                         std::vector<dbase::FieldDef>{{"Name", 'C', 10, 0, 0}});
+    saveSettings(foreign);
+    QFile ini(iniPath());
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    const QByteArray before = ini.readAll();
+    ini.close();
+    dialogs_.queueFileName(QString());
+    auto main = start();
+    EXPECT_TRUE(main->startupFailed());
+    EXPECT_EQ(dialogs_.pendingAnswers(), 0);
+    EXPECT_EQ(messages_.messages().size(), 2u);
+    main->close();
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    EXPECT_EQ(ini.readAll(), before);
 }
 
 TEST_F(MainWindowTest, ADatabaseAnotherCopyHoldsAloneIsReportedAndAnotherChosen) {
@@ -255,9 +226,10 @@ TEST_F(MainWindowTest, ADatabaseAnotherCopyHoldsAloneIsReportedAndAnotherChosen)
     auto main = start();
     ASSERT_FALSE(main->startupFailed());
     EXPECT_EQ(main->windowTitle(), QStringLiteral("Vantorel Inventory 95 (FREE)"));
-    ASSERT_GE(messages_.messages().size(), 2u);
-    EXPECT_TRUE(messages_.messages()[0].text.contains(QStringLiteral("HELD.DBF"))) << messages_.messages()[0].text.toStdString();
-    EXPECT_TRUE(messages_.messages()[1].text.startsWith(QStringLiteral("The last database used")));
+    // Held is not invalid: the user is told who has it, and nothing else.
+    ASSERT_EQ(messages_.messages().size(), 1u);
+    EXPECT_TRUE(messages_.messages()[0].text.contains(QStringLiteral("HELD.DBF")))
+        << messages_.messages()[0].text.toStdString();
 }
 
 TEST_F(MainWindowTest, BrowseModeDisablesChangesButKeepsTheStoredGridSetting) {
@@ -270,11 +242,12 @@ TEST_F(MainWindowTest, BrowseModeDisablesChangesButKeepsTheStoredGridSetting) {
     auto main = start({QStringLiteral("/browse")});
     EXPECT_TRUE(settings_->BrowseMode);
     EXPECT_FALSE(settings_->GridFieldEditing);
-    for (const char* item : {"MenuAdd", "MenuCopy", "MenuDelete", "MenuBackup", "MenuRestore", "MenuViewer",
-                             "MenuImport", "MenuSearchReplace"})
+    for (const char* item : {"MenuAdd", "MenuCopy", "MenuDelete", "MenuBackup", "MenuRestore",
+                             "MenuViewer", "MenuImport", "MenuSearchReplace"})
         EXPECT_FALSE(child<QAction>(*main, item)->isEnabled()) << item;
     EXPECT_FALSE(child<QToolButton>(*main, "DeleteSpeed")->isEnabled());
-    for (const char* button : {"NavInsert", "NavDelete", "NavEdit", "NavPost", "NavCancel", "NavRefresh"})
+    for (const char* button :
+         {"NavInsert", "NavDelete", "NavEdit", "NavPost", "NavCancel", "NavRefresh"})
         EXPECT_TRUE(child<QToolButton>(*main, button)->isHidden()) << button;
     EXPECT_FALSE(child<QToolButton>(*main, "NavNext")->isHidden());
     EXPECT_TRUE(child<QAction>(*main, "MenuOpen")->isEnabled());
@@ -353,26 +326,167 @@ TEST_F(MainWindowTest, AnUnwritableDataFolderEndsTheProgramWithAMessage) {
     EXPECT_TRUE(messages_.messages()[0].text.contains(QStringLiteral("vantorel-inventory")));
 }
 
+// A command is one QAction: its speed button carries it, its lettered button (and the
+// navigator's insert and delete) run it, and all follow its enabled state.
+TEST_F(MainWindowTest, MenuItemSpeedButtonAndLetteredButtonShareOneCommand) {
+    auto main = start();
+    main->show();
+    child<QAction>(*main, "MenuButtons")->trigger();
+    struct Way {
+        const char* item;
+        const char* speed;
+        const char* button;
+    };
+    const Way ways[] = {{"MenuNew", "NewSpeed", nullptr},
+                        {"MenuOpen", "OpenSpeed", nullptr},
+                        {"MenuAdd", "AddSpeed", "AddButton"},
+                        {"MenuEdit", "EditSpeed", "EditButton"},
+                        {"MenuCopy", "CopySpeed", "CopyButton"},
+                        {"MenuDelete", "DeleteSpeed", "DeleteButton"},
+                        {"MenuImport", "ImportSpeed", nullptr},
+                        {"MenuExport", "ExportSpeed", nullptr},
+                        {"MenuSearch", "SearchSpeed", "SearchButton"},
+                        {"MenuEndSearch", "EndSearchSpeed", "EndSearchButton"},
+                        {"MenuFind", "LocateSpeed", nullptr},
+                        {"MenuFindNext", "LocateNextSpeed", nullptr},
+                        {"MenuReports", "ReportSpeed", "ReportButton"},
+                        {"MenuViewer", "ViewerSpeed", "ViewerButton"},
+                        {"MenuAllColor", "ColorSpeed", nullptr},
+                        {"MenuSortOrder", "SpeedSetOrder", nullptr},
+                        {"MenuContents", "HelpSpeed", "HelpButton"},
+                        {"MenuExit", nullptr, "ButtonExit"},
+                        {"MenuAdd", nullptr, "NavInsert"},
+                        {"MenuDelete", nullptr, "NavDelete"}};
+    for (const Way& way : ways) {
+        QAction* action = child<QAction>(*main, way.item);
+        if (way.speed) {
+            auto* speed = child<QToolButton>(*main, way.speed);
+            EXPECT_EQ(speed->defaultAction(), action) << way.speed;
+            EXPECT_EQ(speed->toolTip(), speed->accessibleName()) << way.speed; // the hint
+        }
+        if (!way.button) continue;
+        auto* button = child<QAbstractButton>(*main, way.button);
+        action->disconnect(main.get()); // the command itself need not run here
+        QSignalSpy ran(action, &QAction::triggered);
+        action->setEnabled(true);
+        EXPECT_TRUE(button->isEnabled()) << way.button;
+        button->click();
+        action->setEnabled(false);
+        EXPECT_FALSE(button->isEnabled()) << way.button;
+        button->click();
+        EXPECT_EQ(ran.count(), 1) << way.button;
+    }
+}
+
+// Help has no topics yet: none of its ways offers what it cannot do.
+TEST_F(MainWindowTest, HelpWaitsForItsTopics) {
+    auto main = start();
+    main->show();
+    for (const char* mode : {"MenuSpeed", "MenuButtons"}) {
+        child<QAction>(*main, mode)->trigger();
+        for (const char* item :
+             {"MenuContents", "MenuTips", "MenuAbout", "MenuOtherProd", "MenuOrder"})
+            EXPECT_FALSE(child<QAction>(*main, item)->isEnabled()) << item;
+        EXPECT_FALSE(child<QToolButton>(*main, "HelpSpeed")->isEnabled());
+        EXPECT_FALSE(child<QPushButton>(*main, "HelpButton")->isEnabled());
+    }
+}
+
+// The desktop adds a display name to every window title; the program sets none, so the title is
+// "Vantorel Inventory 95 (MASTER)" alone.
+TEST(ApplicationNamesTest, NoDisplayNameForTheDesktopToAddToTitles) {
+    SetApplicationNames();
+    EXPECT_EQ(QCoreApplication::applicationName(), QStringLiteral("Vantorel Inventory"));
+    // A display name that was never set follows the application name.
+    QCoreApplication::setApplicationName(QStringLiteral("probe"));
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), QStringLiteral("probe"));
+    SetApplicationNames();
+}
+
+// Whatever the button bar, the keyboard starts in the records; Enter or a double click opens the
+// current record in the edit window.
+TEST_F(MainWindowTest, EnterOrADoubleClickOnARowOpensItsRecord) {
+    const QString path =
+        makeDatabase(QStringLiteral("HOME.DBF"), {{"Lamp", "Lighting"}, {"Chair", "Furniture"}});
+    for (int mode = 1; mode <= 3; ++mode) {
+        saveSettings(path, [&](core::Settings& s) { s.ButtonBar = mode; });
+        auto main = start();
+        main->show();
+        EXPECT_EQ(main->focusWidget(), child<QTableView>(*main, "ViewerGrid"))
+            << "button bar " << mode;
+        main->close();
+    }
+    auto main = start();
+    main->show();
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    auto* grid = child<QTableView>(*main, "ViewerGrid");
+    QStringList items;
+    ModalWatcher watcher([&](QWidget* window) {
+        if (auto* item = window->findChild<QLineEdit*>(QStringLiteral("Item")))
+            items << item->text();
+    });
+    grid->setCurrentIndex(main->model()->index(1, 0)); // Lamp, after Chair (Furniture)
+    QTest::keyClick(grid, Qt::Key_Return);
+    const QPoint chair = grid->visualRect(main->model()->index(0, 0)).center();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, chair);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, chair);
+    EXPECT_EQ(watcher.opened(),
+              QStringList({QStringLiteral("TMyEdit"), QStringLiteral("TMyEdit")}));
+    EXPECT_EQ(items, QStringList({QStringLiteral("Lamp"), QStringLiteral("Chair")}));
+}
+
+// Where the grid edits cells in place, a double click edits the cell and Enter ends that edit;
+// neither opens the edit window.
+TEST_F(MainWindowTest, EnterInACellBeingEditedStaysInTheGrid) {
+    const QString path = makeDatabase(QStringLiteral("HOME.DBF"), {{"Lamp", "Lighting"}});
+    saveSettings(path, [](core::Settings& s) { s.GridFieldEditing = true; });
+    auto main = start();
+    main->show();
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    auto* grid = child<QTableView>(*main, "ViewerGrid");
+    ModalWatcher watcher;
+    const QModelIndex cell = main->model()->index(0, 0);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_NE(editor, grid);
+    ASSERT_TRUE(grid->isAncestorOf(editor));
+    QTest::keyClick(editor, Qt::Key_End);
+    QTest::keyClicks(editor, QStringLiteral("s"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTest::qWait(50);
+    EXPECT_EQ(watcher.opened(), QStringList());
+    EXPECT_EQ(column0(*main, 0), QStringLiteral("Lamps"));
+}
+
 // Pictures of the window for people to look at: written when VANTOREL_SCREENSHOTS names a folder.
 TEST_F(MainWindowTest, Screenshots) {
     const QString folder = qEnvironmentVariable("VANTOREL_SCREENSHOTS");
     if (folder.isEmpty()) GTEST_SKIP() << "VANTOREL_SCREENSHOTS not set";
-    const QString path = makeDatabase(QStringLiteral("HOME.DBF"), {{"Lamp", "Lighting"}, {"Armchair", "Furniture"},
-                                                                  {"Television", "Electronics"}, {"Caf\xe9 table", "Furniture"}});
-    {
-        core::Settings settings;
-        settings.LastDatabase = path.toStdString();
-        settings.StartDirectory = QDir::currentPath();
-        ASSERT_TRUE(core::SaveSettings(settings, core::SettingsFilePath()));
-    }
+    const QString path = makeDatabase(QStringLiteral("HOME.DBF"), {{"Lamp", "Lighting"},
+                                                                   {"Armchair", "Furniture"},
+                                                                   {"Television", "Electronics"},
+                                                                   {"Caf\xe9 table", "Furniture"}});
+    saveSettings(path);
     auto main = start();
     main->resize(640, 480);
     main->show();
+    main->EnableEndSearch(); // every control of the header row in its place
     for (int mode = 1; mode <= 3; ++mode) {
-        child<QAction>(*main, mode == 1 ? "MenuSpeed" : mode == 2 ? "MenuButtons" : "MenuNoButtons")->trigger();
+        child<QAction>(*main, mode == 1   ? "MenuSpeed"
+                              : mode == 2 ? "MenuButtons"
+                                          : "MenuNoButtons")
+            ->trigger();
+        main->resize(640, 480);
         QTest::qWait(50);
         main->grab().save(folder + QStringLiteral("/main-mode%1.png").arg(mode));
+        main->resize(1, 1); // as small as the window allows
+        QTest::qWait(50);
+        main->grab().save(folder + QStringLiteral("/main-mode%1-smallest.png").arg(mode));
     }
+    main->DoEndSearch();
     main->resize(900, 600);
     QTest::qWait(50);
     main->grab().save(folder + QStringLiteral("/main-resized.png"));
