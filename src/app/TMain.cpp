@@ -110,7 +110,11 @@ TMain::TMain(Services services, QWidget* parent)
 }
 
 void SetApplicationNames() {
+    initResources();
     QApplication::setApplicationName(QStringLiteral("Vantorel Inventory"));
+    // The desktop finds the program's entry and icon by this name (on Wayland it is the app id).
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.vantorel.Inventory"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/org.vantorel.Inventory.svg")));
 }
 
 TMain::~TMain() = default;

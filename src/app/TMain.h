@@ -35,8 +35,8 @@ class TMyLocateDialog;
 class TMySearch;
 struct MainTableHost;
 
-// Names the program to the desktop. Only the application name is set: a display name would
-// make the desktop add it to every window title ("... (MASTER) - Vantorel Inventory").
+// Names the program to the desktop and gives its windows the program's icon. No display name is
+// set: the desktop would add it to every window title ("... (MASTER) - Vantorel Inventory").
 void SetApplicationNames();
 
 // The main window: it owns the open inventory database and shows it in the viewer grid,

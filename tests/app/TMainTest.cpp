@@ -397,6 +397,8 @@ TEST_F(MainWindowTest, HelpWaitsForItsTopics) {
 TEST(ApplicationNamesTest, NoDisplayNameForTheDesktopToAddToTitles) {
     SetApplicationNames();
     EXPECT_EQ(QCoreApplication::applicationName(), QStringLiteral("Vantorel Inventory"));
+    EXPECT_EQ(QGuiApplication::desktopFileName(), QStringLiteral("org.vantorel.Inventory"));
+    EXPECT_FALSE(QApplication::windowIcon().pixmap(32, 32).isNull());
     // A display name that was never set follows the application name.
     QCoreApplication::setApplicationName(QStringLiteral("probe"));
     EXPECT_EQ(QGuiApplication::applicationDisplayName(), QStringLiteral("probe"));
