@@ -5,7 +5,6 @@
 #include "core/FieldCatalogue.h"
 #include "core/MessageService.h"
 #include "core/Settings.h"
-#include "ui/WindowAppearance.h"
 #include "ui_TMySortOrder.h"
 
 #include <QComboBox>
@@ -27,14 +26,10 @@ core::Message error(const QString& text) {
 } // namespace
 
 TMySortOrder::TMySortOrder(SortOrderHost host, core::MessageService& messages, QWidget* parent)
-    : QDialog(parent), ui(std::make_unique<Ui::TMySortOrder>()), host_(host), messages_(messages) {
+    : ProgramDialog(host.settings, parent), ui(std::make_unique<Ui::TMySortOrder>()), host_(host),
+      messages_(messages) {
     ui->setupUi(this);
-    // A dialog border: the window keeps its designed size (zoomed), the user does not drag it.
-    setFixedSize(size());
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    QFont windowFont(QStringLiteral("Arial"));
-    windowFont.setPixelSize(17);
-    setFont(windowFont);
+    finishDesign({.fontPixels = 17, .colors = &core::Settings::ConfigureWindowColors});
 
     connect(ui->OkButton, &QPushButton::clicked, this, &TMySortOrder::OkButtonClick);
     connect(ui->CancelButton, &QPushButton::clicked, this, &TMySortOrder::CancelButtonClick);
@@ -81,17 +76,8 @@ void TMySortOrder::FormCreate() {
     }
 }
 
-void TMySortOrder::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (shown_) return;
-    shown_ = true;
-    FormShow();
-}
-
 void TMySortOrder::FormShow() {
     const core::Settings& settings = host_.settings;
-    const ui::Appearance appearance = ui::Appearance::fromSettings(settings);
-    ui::ShowSequence(this, appearance);
     for (int level = 1; level <= 4; ++level) {
         // A level the settings file got wrong shows as none, which is how the sort key treats it.
         const int value = settings.SortLevels[static_cast<size_t>(level - 1)];
@@ -101,7 +87,7 @@ void TMySortOrder::FormShow() {
 }
 
 void TMySortOrder::SetColors() {
-    const auto colors = ui::WindowColors::fromSettings(host_.settings.ConfigureWindowColors);
+    const ui::WindowColors colors = windowColors();
     ui::PaintControl(this, colors, ui::ColorPart::Window);
     ui::PaintControls({ui->LabelSort1, ui->LabelSort2, ui->LabelSort3, ui->LabelSort4}, colors,
                       ui::ColorPart::Label);

@@ -2,8 +2,8 @@
 
 #include "app/TableMaintenance.h"
 #include "core/SortKey.h"
+#include "ui/ProgramDialog.h"
 
-#include <QDialog>
 #include <QString>
 
 #include <memory>
@@ -30,7 +30,7 @@ struct SortOrderHost {
 // The sort order window: up to four levels, each a field or none. OK replaces the sort index
 // tag "NewIndex" of the open database, which needs the table for its sole use; when that
 // cannot be had the window stays open with the old order in force.
-class TMySortOrder : public QDialog {
+class TMySortOrder : public ui::ProgramDialog {
 public:
     TMySortOrder(SortOrderHost host, core::MessageService& messages, QWidget* parent = nullptr);
     ~TMySortOrder() override;
@@ -43,13 +43,12 @@ public:
     QComboBox* comboBox(int level) const; // level 1..4
 
     void FormCreate();
-    void FormShow();
     void OkButtonClick();
     void CancelButtonClick();
     void SetColors();
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void FormShow() override;
 
 private:
     void replaceSortIndex();
@@ -57,5 +56,4 @@ private:
     std::unique_ptr<Ui::TMySortOrder> ui;
     SortOrderHost host_;
     core::MessageService& messages_;
-    bool shown_ = false;
 };

@@ -223,27 +223,22 @@ std::optional<std::int32_t> ReadWholeNumber(std::string_view text) {
 // Creation
 
 TMyEdit::TMyEdit(Services services, QWidget* parent)
-    : QDialog(parent), ui(std::make_unique<Ui::TMyEdit>()), settings_(services.settings),
-      messages_(services.messages), table_(services.table), pickLists_(services.pickLists),
-      recordsChanged_(std::move(services.recordsChanged)),
+    : ProgramDialog(services.settings, parent), ui(std::make_unique<Ui::TMyEdit>()),
+      settings_(services.settings), messages_(services.messages), table_(services.table),
+      pickLists_(services.pickLists), recordsChanged_(std::move(services.recordsChanged)),
       currentChanged_(std::move(services.currentChanged)), showHelp_(std::move(services.showHelp)) {
     ui->setupUi(this);
     // A fixed border with a close box and no minimise or maximise box.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
 
-    QFont design(QStringLiteral("Arial"));
-    design.setPixelSize(12);
-    setFont(design);
-    QFont headline = design;
-    headline.setPixelSize(14);
+    QFont headline = designFont(14);
     headline.setBold(true);
     ui->TotLabel->setFont(headline);
-    QFont itemLine = design;
+    QFont itemLine = designFont(12);
     itemLine.setBold(true);
     for (QLabel* line : {ui->WorthItem, ui->WarrantyItem, ui->OtherItem})
         line->setFont(itemLine);
-    setFixedSize(size());
 
     connect(ui->MenuNew, &QAction::triggered, this, &TMyEdit::MenuNewClick);
     connect(ui->MenuClear, &QAction::triggered, this, &TMyEdit::DoClear);
@@ -278,7 +273,11 @@ TMyEdit::TMyEdit(Services services, QWidget* parent)
 TMyEdit::~TMyEdit() = default;
 
 void TMyEdit::FormCreate() {
-    ui::SaveDimensions(this, designed_, messages_);
+    finishDesign({.fontPixels = 12,
+                  .colors = &core::Settings::EditWindowColors,
+                  .moveUp = true,
+                  .wholeRun = true},
+                 &messages_);
     pickLists_.LoadAllList();
     for (int field = 1; field <= core::kFieldCount; ++field) {
         QWidget* control = fieldControl(field);
@@ -329,11 +328,6 @@ int TMyEdit::run(int editMode) {
     return storedCount_;
 }
 
-void TMyEdit::setVisible(bool visible) {
-    if (visible && !isVisible()) FormShow();
-    QDialog::setVisible(visible);
-}
-
 void TMyEdit::done(int result) {
     FormClose();
     QDialog::done(result);
@@ -341,8 +335,6 @@ void TMyEdit::done(int result) {
 
 void TMyEdit::FormShow() {
     storedCount_ = 0;
-    const ui::Appearance look = ui::Appearance::fromSettings(settings_);
-    ui::ShowSequence(this, look, {.designed = &designed_, .moveUp = true});
 
     setLabels();
     ui->MyTabbedNoteBook->setCurrentIndex(0);
@@ -409,7 +401,7 @@ void TMyEdit::ItemExit() {
 }
 
 void TMyEdit::SetColors() {
-    const ui::WindowColors colors = ui::WindowColors::fromSettings(settings_.EditWindowColors);
+    const ui::WindowColors colors = windowColors();
     ui::PaintControl(this, colors, ui::ColorPart::Window);
     // The notebook's pages are the window's surface too.
     for (int page = 0; page < ui->MyTabbedNoteBook->count(); ++page)

@@ -2,9 +2,8 @@
 
 #include "dbase/Table.h"
 #include "ui/InputMask.h"
-#include "ui/WindowAppearance.h"
+#include "ui/ProgramDialog.h"
 
-#include <QDialog>
 #include <QString>
 
 #include <array>
@@ -32,7 +31,7 @@ class PickLists;
 // The edit window: adds, changes and copies one inventory record at a time, always the current
 // record of the main window's table. It is made once, when the program starts, and shown
 // modally for each Add, Edit or Copy command.
-class TMyEdit : public QDialog {
+class TMyEdit : public ui::ProgramDialog {
 public:
     enum Mode { AddMode = 1, EditMode = 2, CopyMode = 3 };
 
@@ -83,10 +82,10 @@ public:
     void MenuHelpClick();
     void SetColors();
 
-    void setVisible(bool visible) override;
     void done(int result) override;
 
 protected:
+    void FormShow() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
@@ -97,7 +96,6 @@ private:
     };
 
     void FormCreate();
-    void FormShow();
     void FormClose();
     void applyBrowseMode();
     void setLabels();
@@ -128,7 +126,6 @@ private:
     std::function<void()> currentChanged_;
     std::function<void(const QString&)> showHelp_;
 
-    ui::GeometryRecord designed_;
     ui::InputMask dateMask_;
     char dateSeparator_ = 0;
     int editMode_ = AddMode;

@@ -4,7 +4,6 @@
 #include "core/MessageService.h"
 #include "core/Settings.h"
 #include "core/TextFormat.h"
-#include "ui/WindowAppearance.h"
 #include "ui_TMyEditBox.h"
 
 #include <QByteArray>
@@ -39,15 +38,10 @@ void appendEntry(QListWidget* list, const std::string& bytes) {
 TMyEditBox::TMyEditBox(editing::PickLists& lists, editing::PickList list, const QString& titleWord,
                        int longestEntry, const core::Settings& settings,
                        core::MessageService& messages, QWidget* parent)
-    : QDialog(parent), ui(std::make_unique<Ui::TMyEditBox>()), lists_(lists), list_(list),
-      settings_(settings), messages_(messages) {
+    : ProgramDialog(settings, parent), ui(std::make_unique<Ui::TMyEditBox>()), lists_(lists),
+      list_(list), messages_(messages) {
     ui->setupUi(this);
-    // A dialog border: the window keeps its designed size (zoomed), the user does not drag it.
-    setFixedSize(size());
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    QFont windowFont(QStringLiteral("Arial"));
-    windowFont.setPixelSize(14);
-    setFont(windowFont);
+    finishDesign({.fontPixels = 14, .colors = &core::Settings::ConfigureWindowColors});
 
     // Enter in the entry box must not close the window with OK, so no button is a default one.
     for (QPushButton* button : {ui->AddButton, ui->DeleteButton, ui->OkButton, ui->CancelButton}) {
@@ -88,23 +82,14 @@ editing::Entries TMyEditBox::entries() const {
     return result;
 }
 
-void TMyEditBox::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (shown_) return;
-    shown_ = true;
-    FormShow();
-}
-
 void TMyEditBox::FormShow() {
-    const ui::Appearance appearance = ui::Appearance::fromSettings(settings_);
-    ui::ShowSequence(this, appearance);
     SetColors();
     ui->TheList->setFocus();
     if (ui->TheList->count() > 0) ui->TheList->setCurrentRow(0);
 }
 
 void TMyEditBox::SetColors() {
-    const auto colors = ui::WindowColors::fromSettings(settings_.ConfigureWindowColors);
+    const ui::WindowColors colors = windowColors();
     ui::PaintControl(this, colors, ui::ColorPart::Window);
     ui::PaintControl(ui->AddInfo, colors, ui::ColorPart::Edit);
     ui::PaintControl(ui->TheList, colors, ui::ColorPart::List);

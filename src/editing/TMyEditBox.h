@@ -1,8 +1,8 @@
 #pragma once
 
 #include "editing/PickLists.h"
+#include "ui/ProgramDialog.h"
 
-#include <QDialog>
 #include <QString>
 
 #include <memory>
@@ -18,7 +18,7 @@ struct Settings;
 // The list maintenance window: the user adds, deletes and keeps entries of one pick list. It
 // works on a copy; OK puts the copy into both in-memory lists and writes the list's file,
 // Cancel forgets it.
-class TMyEditBox : public QDialog {
+class TMyEditBox : public ui::ProgramDialog {
 public:
     // Fills the window from the edit copy of the list. titleWord names the list in the caption
     // ("Brand" gives Edit "Brand" List); longestEntry is the most the user may type for an entry.
@@ -42,15 +42,11 @@ public:
     void SetColors();
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void FormShow() override;
 
 private:
-    void FormShow();
-
     std::unique_ptr<Ui::TMyEditBox> ui;
     editing::PickLists& lists_;
     editing::PickList list_;
-    const core::Settings& settings_;
     core::MessageService& messages_;
-    bool shown_ = false;
 };

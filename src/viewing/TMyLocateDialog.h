@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/MessageService.h"
+#include "viewing/LocateSearch.h"
 #include "viewing/Matcher.h"
 
 #include <QString>
@@ -21,8 +22,8 @@ class Table;
 // The locate component: it lives for the whole run, remembers the last field, value and
 // options, shows the locate window for Locate and repeats the last locate for Locate Next
 // without a window. It searches the table it is bound to and moves that table's cursor only
-// when a record matches.
-class TMyLocateDialog {
+// when a record matches. The window it shows sees it only as a LocateSearch.
+class TMyLocateDialog : public viewing::LocateSearch {
 public:
     enum TFieldSort { fsSortByFieldNo, fsSortByFieldName };
     enum TDefaultButton { dbFindFirst, dbFindNext };
@@ -30,11 +31,7 @@ public:
 
     // A field as the window lists it: its title (the grid's caption) and whether the grid
     // shows it.
-    struct FieldTitle {
-        std::string column;
-        QString title;
-        bool visible = true;
-    };
+    using FieldTitle = viewing::LocateField;
     // Titles of the table's fields, in any order; a field without one is listed by its column
     // name.
     using FieldTitles = std::function<std::vector<FieldTitle>()>;
@@ -44,7 +41,7 @@ public:
     // owner: the window the locate window and its messages belong to.
     TMyLocateDialog(core::Settings& settings, core::MessageService& messages,
                     QWidget* owner = nullptr);
-    ~TMyLocateDialog();
+    virtual ~TMyLocateDialog();
     TMyLocateDialog(const TMyLocateDialog&) = delete;
     TMyLocateDialog& operator=(const TMyLocateDialog&) = delete;
 
@@ -76,12 +73,12 @@ public:
 
     // For the window: the fields to list, in the order the properties ask for, and one search
     // on the bound table that tells the grid when it moved.
-    std::vector<FieldTitle> listedFields() const;
+    std::vector<FieldTitle> listedFields() const override;
     bool find(viewing::LocateFrom from, const std::string& column, const QString& value,
-              viewing::MatchType matchType, bool caseSensitive);
-    core::Settings& settings() const { return settings_; }
+              viewing::MatchType matchType, bool caseSensitive) override;
+    core::Settings& settings() const override { return settings_; }
     // The typed boxes of locate: "Information", "Warning" or "Error" with their icon.
-    void tell(core::MessageIcon icon, const QString& text);
+    void tell(core::MessageIcon icon, const QString& text) override;
 
 private:
     bool hasTable() const;

@@ -4,7 +4,6 @@
 
 #include "core/Settings.h"
 #include "ui/WindowAppearance.h"
-#include "viewing/TMyLocateDialog.h"
 
 #include <QAbstractItemView>
 #include <QKeyEvent>
@@ -15,8 +14,9 @@ constexpr int kColumnRole = Qt::UserRole; // each entry carries its field's colu
 
 } // namespace
 
-TMyLocateDlg::TMyLocateDlg(TMyLocateDialog& locate, QWidget* parent)
-    : QDialog(parent), ui(std::make_unique<Ui::TMyLocateDlg>()), locate_(locate) {
+TMyLocateDlg::TMyLocateDlg(viewing::LocateSearch& locate, QWidget* parent)
+    : ProgramDialog(locate.settings(), parent), ui(std::make_unique<Ui::TMyLocateDlg>()),
+      locate_(locate) {
     ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
@@ -30,6 +30,7 @@ TMyLocateDlg::TMyLocateDlg(TMyLocateDialog& locate, QWidget* parent)
     // Only the button asked for is pressed by Enter; the others are pressed when focused.
     for (QPushButton* button : {ui->FirstButton, ui->NextButton, ui->BitBtn1})
         button->setAutoDefault(false);
+    finishDesign({.colors = &core::Settings::ConfigureWindowColors});
     ui->SearchValue->setFocus();
 }
 
@@ -37,7 +38,7 @@ TMyLocateDlg::~TMyLocateDlg() = default;
 
 void TMyLocateDlg::fillFields() {
     ui->FieldNameComboBox->clear();
-    for (const TMyLocateDialog::FieldTitle& field : locate_.listedFields())
+    for (const viewing::LocateField& field : locate_.listedFields())
         ui->FieldNameComboBox->addItem(field.title, QString::fromLatin1(field.column));
     ui->FieldNameComboBox->setCurrentIndex(-1);
 }
@@ -95,23 +96,13 @@ bool TMyLocateDlg::caseSensitive() const {
     return ui->CaseSensitiveCheckBox->isChecked();
 }
 
-void TMyLocateDlg::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (shown_) return;
-    shown_ = true;
-    FormShow();
-}
-
 void TMyLocateDlg::FormShow() {
-    const core::Settings& settings = locate_.settings();
-    const ui::Appearance appearance = ui::Appearance::fromSettings(settings);
-    ui::ShowSequence(this, appearance);
     SetColors();
     ui->SearchValue->setFocus();
 }
 
 void TMyLocateDlg::SetColors() {
-    const auto colors = ui::WindowColors::fromSettings(locate_.settings().ConfigureWindowColors);
+    const ui::WindowColors colors = windowColors();
     ui::PaintControl(this, colors, ui::ColorPart::Window);
     ui::PaintControls({ui->GroupBox1, ui->GroupBox2, ui->GroupBox3}, colors, ui::ColorPart::Label);
     ui::PaintControls({ui->ExactMatchBtn, ui->PartialMatchStartBtn, ui->PartialMatchAnyBtn}, colors,

@@ -1,22 +1,21 @@
 #pragma once
 
+#include "ui/ProgramDialog.h"
+#include "viewing/LocateSearch.h"
 #include "viewing/Matcher.h"
-
-#include <QDialog>
 
 #include <memory>
 #include <string>
 
-class TMyLocateDialog;
 namespace Ui {
 class TMyLocateDlg;
 }
 
 // The locate window: field, value and options, then "First" or "Next". It closes when a
 // record matches and stays open, with a message, when none does.
-class TMyLocateDlg : public QDialog {
+class TMyLocateDlg : public ui::ProgramDialog {
 public:
-    TMyLocateDlg(TMyLocateDialog& locate, QWidget* parent = nullptr);
+    TMyLocateDlg(viewing::LocateSearch& locate, QWidget* parent = nullptr);
     ~TMyLocateDlg() override;
 
     // Filled by the component before the window is shown.
@@ -34,7 +33,6 @@ public:
     bool caseSensitive() const;
 
     // Handlers, named after their control and event.
-    void FormShow();
     void SetColors();
     void FindFirst();
     void FindNextBtnClick();
@@ -45,14 +43,13 @@ public:
     bool FieldNameComboBoxKeyDown(int key);
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void FormShow() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void locate(viewing::LocateFrom from);
 
     std::unique_ptr<Ui::TMyLocateDlg> ui;
-    TMyLocateDialog& locate_;
+    viewing::LocateSearch& locate_;
     bool nextIsDefault_ = true;
-    bool shown_ = false;
 };

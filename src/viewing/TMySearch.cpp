@@ -108,13 +108,9 @@ public:
 } // namespace
 
 TMySearch::TMySearch(Services services, QWidget* parent)
-    : QDialog(parent), ui(std::make_unique<Ui::TMySearch>()), services_(std::move(services)) {
+    : ProgramDialog(services.settings, parent), ui(std::make_unique<Ui::TMySearch>()),
+      services_(std::move(services)) {
     ui->setupUi(this);
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    QFont design(QStringLiteral("Arial"));
-    design.setPixelSize(12);
-    setFont(design);
-    setFixedSize(size());
     for (QPushButton* button : findChildren<QPushButton*>()) {
         button->setAutoDefault(false);
         button->setDefault(false);
@@ -136,7 +132,11 @@ TMySearch::TMySearch(Services services, QWidget* parent)
 TMySearch::~TMySearch() = default;
 
 void TMySearch::FormCreate() {
-    ui::SaveDimensions(this, designed_, services_.messages);
+    finishDesign({.fontPixels = 12,
+                  .colors = &core::Settings::SearchWindowColors,
+                  .moveUp = true,
+                  .wholeRun = true},
+                 &services_.messages);
     for (int field = 1; field <= kFields; ++field)
         operators_[field] = SearchOperator::Equal;
 }
@@ -195,15 +195,8 @@ bool TMySearch::run() {
     return services_.settings.SearchActive;
 }
 
-void TMySearch::setVisible(bool visible) {
-    if (visible && !isVisible()) FormShow();
-    QDialog::setVisible(visible);
-}
-
 void TMySearch::FormShow() {
     const core::Settings& settings = services_.settings;
-    const ui::Appearance look = ui::Appearance::fromSettings(settings);
-    ui::ShowSequence(this, look, {.designed = &designed_, .moveUp = true});
 
     // Each showing starts a new query; the criteria in force stay until it starts.
     typed_.clear();
@@ -237,7 +230,7 @@ void TMySearch::FormShow() {
 }
 
 void TMySearch::SetColors() {
-    const auto colors = ui::WindowColors::fromSettings(services_.settings.SearchWindowColors);
+    const ui::WindowColors colors = windowColors();
     ui::PaintControl(this, colors, ui::ColorPart::Window);
     ui::PaintControl(ui->SearchGrid, colors, ui::ColorPart::List);
 }

@@ -1,9 +1,8 @@
 #pragma once
 
-#include "ui/WindowAppearance.h"
+#include "ui/ProgramDialog.h"
 #include "viewing/SearchCriteria.h"
 
-#include <QDialog>
 #include <QString>
 
 #include <functional>
@@ -40,7 +39,7 @@ class Table;
 //  - the callbacks of Services below, which the window calls while it starts a search;
 //  - commands that must see every record while a search is on: DoEndSearch before their work,
 //    EnableEndSearch and a refresh after it; the criteria in force are still there.
-class TMySearch : public QDialog {
+class TMySearch : public ui::ProgramDialog {
 public:
     // The remembered entries of a pick-list field (as the table stores text), by catalogue
     // number.
@@ -95,15 +94,14 @@ public:
     // Opens the options of a row (catalogue number) and applies what was chosen.
     void openOptions(int catalogueNumber);
 
-    void setVisible(bool visible) override;
     void reject() override;
 
 protected:
+    void FormShow() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void FormCreate();
-    void FormShow();
     void setUpGrid();
     void emptyCriteriaColumn();
     void showLevel();
@@ -116,5 +114,4 @@ private:
     viewing::SearchCriteria typed_;
     viewing::SearchCriteria inForce_;
     viewing::SearchOperators operators_{};
-    ui::GeometryRecord designed_;
 };

@@ -3,19 +3,14 @@
 #include "ui_TSearchOptions.h"
 
 #include "core/Settings.h"
-#include "ui/WindowAppearance.h"
 
 TSearchOptions::TSearchOptions(const core::Settings& settings, QWidget* parent)
-    : QDialog(parent), ui(std::make_unique<Ui::TSearchOptions>()), settings_(settings) {
+    : ProgramDialog(settings, parent), ui(std::make_unique<Ui::TSearchOptions>()) {
     ui->setupUi(this);
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    QFont design(QStringLiteral("Arial"));
-    design.setPixelSize(12);
-    setFont(design);
-    QFont title = design;
+    QFont title = designFont(12);
     title.setBold(true);
     ui->FieldNameLabel->setFont(title);
-    setFixedSize(size());
+    finishDesign({.fontPixels = 12, .colors = &core::Settings::SearchWindowColors});
     ui->CancelButton->setAutoDefault(false);
 
     connect(ui->OkButton, &QPushButton::clicked, this, &TSearchOptions::OkButtonClick);
@@ -55,22 +50,13 @@ void TSearchOptions::CancelButtonClick() {
     reject();
 }
 
-void TSearchOptions::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (shown_) return;
-    shown_ = true;
-    FormShow();
-}
-
 void TSearchOptions::FormShow() {
-    const ui::Appearance appearance = ui::Appearance::fromSettings(settings_);
-    ui::ShowSequence(this, appearance);
     SetColors();
     ui->ListBox1->setFocus();
 }
 
 void TSearchOptions::SetColors() {
-    const auto colors = ui::WindowColors::fromSettings(settings_.SearchWindowColors);
+    const ui::WindowColors colors = windowColors();
     ui::PaintControl(this, colors, ui::ColorPart::Window);
     ui::PaintControl(ui->ListBox1, colors, ui::ColorPart::List);
     ui::PaintControl(ui->FieldNameLabel, colors, ui::ColorPart::Label);

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDialog>
+#include "ui/ProgramDialog.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -16,7 +17,7 @@ struct Settings;
 // The small list the search window opens behind a row's button: the operator words of a
 // number or date row, or the remembered entries of a pick-list row. Made anew for each
 // showing.
-class TSearchOptions : public QDialog {
+class TSearchOptions : public ui::ProgramDialog {
 public:
     explicit TSearchOptions(const core::Settings& settings, QWidget* parent = nullptr);
     ~TSearchOptions() override;
@@ -34,12 +35,8 @@ public:
     void SetColors();
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void FormShow() override;
 
 private:
-    void FormShow();
-
     std::unique_ptr<Ui::TSearchOptions> ui;
-    const core::Settings& settings_;
-    bool shown_ = false;
 };

@@ -84,15 +84,11 @@ QString cellText(const QTableWidget* grid, int row, int column) {
 
 TViewConfig::TViewConfig(core::Settings& settings, core::MessageService& messages,
                          core::DialogService& dialogs, HelpFunction help, QWidget* parent)
-    : QDialog(parent), ui(std::make_unique<Ui::TViewConfig>()), settings_(settings),
+    : ProgramDialog(settings, parent), ui(std::make_unique<Ui::TViewConfig>()), settings_(settings),
       messages_(messages), dialogs_(dialogs), help_(std::move(help)) {
     ui->setupUi(this);
-    // A dialog border: the window keeps its designed size (zoomed), the user does not drag it.
-    setFixedSize(size());
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    QFont windowFont(QStringLiteral("Arial"));
-    windowFont.setPixelSize(14);
-    setFont(windowFont);
+    finishDesign(
+        {.fontPixels = 14, .colors = &core::Settings::ConfigureWindowColors, .moveUp = true});
 
     setUpGrid(ui->FieldsToDisplay, kFieldColumn, kShortColumn);
     setUpGrid(ui->FieldWidthGrid, kFieldColumn, kShortColumn);
@@ -186,17 +182,7 @@ void TViewConfig::FormCreate() {
     ui->FieldEditing->setChecked(settings_.GridFieldEditing);
 }
 
-void TViewConfig::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (shown_) return;
-    shown_ = true;
-    FormShow();
-}
-
 void TViewConfig::FormShow() {
-    const ui::Appearance appearance = ui::Appearance::fromSettings(settings_);
-    ui::ShowSequence(this, appearance, {.moveUp = true});
-
     // The field grids: columns and rows at the zoom, the grid as wide as its columns and the
     // margin.
     const double zoom = ui::ZoomPercent(settings_.ScaleFactor) / 100.0;
@@ -271,7 +257,7 @@ void TViewConfig::fillOrder(const std::vector<int>& numbers) {
 }
 
 void TViewConfig::SetColors() {
-    const auto colors = ui::WindowColors::fromSettings(settings_.ConfigureWindowColors);
+    const ui::WindowColors colors = windowColors();
     ui::PaintControl(this, colors, ui::ColorPart::Window);
     for (int page = 0; page < ui->MyTabbedPage->count(); ++page)
         ui::PaintControl(ui->MyTabbedPage->widget(page), colors, ui::ColorPart::Window);

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDialog>
+#include "ui/ProgramDialog.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -25,7 +26,7 @@ struct Settings;
 // the four field grids are stored when the window closes, whichever way it is closed, once the
 // display names are all different. The grid takes the new configuration when the caller
 // applies it after the window has closed.
-class TViewConfig : public QDialog {
+class TViewConfig : public ui::ProgramDialog {
 public:
     // Opens the help at a keyword.
     using HelpFunction = std::function<void(const QString& keyword)>;
@@ -68,14 +69,13 @@ public:
     static const QString& helpKeyword(int page);
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void FormShow() override;
     void closeEvent(QCloseEvent* event) override;
     // Escape closes the window the same way as the close box: checked and stored.
     void reject() override;
 
 private:
     void FormCreate();
-    void FormShow();
     void setUpGrid(QTableWidget* grid, int firstWidth, int secondWidth);
     void fillGrids();
     void fillOrder(const std::vector<int>& numbers);
@@ -90,6 +90,5 @@ private:
     core::MessageService& messages_;
     core::DialogService& dialogs_;
     HelpFunction help_;
-    bool shown_ = false;
     bool stored_ = false;
 };
