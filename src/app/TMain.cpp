@@ -41,7 +41,6 @@
 #include <QStyle>
 #include <QToolButton>
 
-#include <tuple>
 
 // The icons live in the app library, which a static library must register by hand.
 static void initResources() {
