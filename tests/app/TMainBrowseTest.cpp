@@ -167,19 +167,14 @@ namespace {
 
 // Tests of file permissions mean nothing to root, who may write anything: as root they run
 // again as the user "nobody", and pass or fail with that run.
-bool runAsNobody(std::string& output) {
+test_support::ProcessResult runAsNobody() {
     char self[PATH_MAX] = {};
     const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0 || ::access("/usr/sbin/runuser", X_OK) != 0) {
-        output = "runuser or /proc/self/exe is missing";
-        return false;
-    }
+    if (n <= 0) return {127, "/proc/self/exe is missing"};
     const auto* test = testing::UnitTest::GetInstance()->current_test_info();
-    const auto result = test_support::runCommand(
-        std::string("cd / && /usr/sbin/runuser -u nobody -- '") + self +
-        "' --gtest_filter=" + test->test_suite_name() + "." + test->name());
-    output = result.output;
-    return result.exitCode == 0;
+    return test_support::runCommand(std::string("cd / && /usr/sbin/runuser -u nobody -- '") + self +
+                                    "' --gtest_filter=" + test->test_suite_name() + "." +
+                                    test->name());
 }
 
 } // namespace
@@ -189,10 +184,13 @@ bool runAsNobody(std::string& output) {
 // is either called invalid, and the next start opens it again.
 TEST_F(MainWindowTest, ADatabaseTheUserMayNotWriteOpensReadOnly) {
     if (::geteuid() == 0) {
-        std::string output;
         if (::access("/usr/sbin/runuser", X_OK) != 0)
             GTEST_SKIP() << "running as root and runuser is missing";
-        EXPECT_TRUE(runAsNobody(output)) << output;
+        const test_support::ProcessResult run = runAsNobody();
+        // 126 and 127: "nobody" may not run this program (a build folder closed to others).
+        if (run.exitCode == 126 || run.exitCode == 127)
+            GTEST_SKIP() << "cannot run as nobody: " << run.output;
+        EXPECT_EQ(run.exitCode, 0) << run.output;
         return;
     }
     const QString home = makeDatabase(QStringLiteral("HOME.DBF"), {{"Lamp", "Lighting"}});
