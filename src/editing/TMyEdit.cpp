@@ -6,6 +6,7 @@
 #include "core/Settings.h"
 #include "core/TextFormat.h"
 #include "editing/PickLists.h"
+#include "ui/FieldFocus.h"
 #include "ui_TMyEdit.h"
 
 #include <QCheckBox>
@@ -351,7 +352,7 @@ void TMyEdit::FormShow() {
         loadCurrentOrClear();
     }
     SaveValues();
-    ui->Item->setFocus();
+    ui::FocusField(ui->Item);
 }
 
 void TMyEdit::FormClose() {
@@ -523,7 +524,7 @@ void TMyEdit::focusField(int field) {
     QWidget* control = fieldControl(field);
     if (!control) return;
     ui->MyTabbedNoteBook->setCurrentIndex(pageOf(field));
-    control->setFocus();
+    ui::FocusField(control);
 }
 
 // The combo boxes list the edit copies of the pick lists, which the list maintenance may have

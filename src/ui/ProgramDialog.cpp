@@ -1,5 +1,7 @@
 #include "ui/ProgramDialog.h"
 
+#include "ui/FieldFocus.h"
+
 namespace ui {
 
 ProgramDialog::ProgramDialog(const core::Settings& settings, QWidget* parent)
@@ -16,6 +18,7 @@ void ProgramDialog::finishDesign(const Design& design, core::MessageService* mes
     if (design.fontPixels > 0) setFont(designFont(design.fontPixels));
     setFixedSize(size());
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    SelectTextOnFocus(this);
     if (design.wholeRun && messages) {
         SaveDimensions(this, designed_, *messages);
         recorded_ = true;

@@ -24,6 +24,9 @@ using ColorSetOf = core::WindowColorSet core::Settings::*;
 // A window made anew for each showing is zoomed as it stands, once. A window that lives for
 // the whole run records its designed geometry when it is made and starts every showing from
 // it, so that the zoom never compounds.
+//
+// Every edit and combo box of the window selects its text when the program or a page change
+// gives it the focus, as Tab does (see FieldFocus.h).
 class ProgramDialog : public QDialog {
 public:
     struct Design {
@@ -48,7 +51,7 @@ protected:
 
     // Called by the window's constructor once its controls are made and designed: gives the
     // window its design font and a fixed size (a dialog border: the user does not drag it),
-    // and for a window of the whole run records its design.
+    // watches its boxes for the focus, and for a window of the whole run records its design.
     // messages: where "Too many compenents" would be told; needed for a window of the whole run.
     void finishDesign(const Design& design, core::MessageService* messages = nullptr);
 

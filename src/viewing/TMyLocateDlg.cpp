@@ -3,6 +3,7 @@
 #include "ui_TMyLocateDlg.h"
 
 #include "core/Settings.h"
+#include "ui/FieldFocus.h"
 #include "ui/WindowAppearance.h"
 
 #include <QAbstractItemView>
@@ -98,7 +99,8 @@ bool TMyLocateDlg::caseSensitive() const {
 
 void TMyLocateDlg::FormShow() {
     SetColors();
-    ui->SearchValue->setFocus();
+    // The value of the last locate is selected, so that typing replaces it.
+    ui::FocusField(ui->SearchValue);
 }
 
 void TMyLocateDlg::SetColors() {

@@ -373,6 +373,64 @@ TEST_F(EditWindowTest, EnterWalksTheFieldsPageByPageAndFromUserDef4BackToItem) {
     EXPECT_EQ(focused(*w), QStringLiteral("Model"));
 }
 
+// Whatever takes the focus by Enter, a page change or the program has its text selected, as
+// after Tab, so typing replaces the value: 2 typed over a Quantity of 1 is 2, not 12. A date
+// box starts at its first position, where typed digits fill the mask instead of being dropped.
+TEST_F(EditWindowTest, TypingIntoABoxReachedWithoutTheMouseReplacesItsValue) {
+    addRecord(kTelevision); // Quantity 1, Value 0, Cost 499.99, bought 03/05/2024
+    auto w = open(TMyEdit::EditMode);
+    struct Entry {
+        const char* box;
+        const char* keys; // typed once the box has the focus; nullptr: Enter only
+        const char* shows;
+    };
+    // In the order Enter walks, from Item, which has the focus when the window opens.
+    const Entry walk[] = {
+        {"Item", "Radio", "Radio"},     {"Brand", "Acme", "Acme"},
+        {"Model", nullptr, ""},         {"Serial", nullptr, ""},
+        {"IDMarks", nullptr, ""},       {"Comments", nullptr, ""},
+        {"Category", "Audio", "Audio"}, {"Location", nullptr, ""},
+        {"TheOwner", nullptr, ""},      {"Quantity", "2", "2"},
+        {"Value", "650", "650"},        {"Cost", "5", "5"},
+        {"RepCost", nullptr, "0"},      {"WarDate", "01022025", "01/02/2025"},
+        {"WarNotes", nullptr, ""},      {"PurchDate", "04062023", "04/06/2023"},
+    };
+    for (const Entry& entry : walk) {
+        ASSERT_EQ(focused(*w), QLatin1String(entry.box));
+        if (entry.keys) QTest::keyClicks(QApplication::focusWidget(), QLatin1String(entry.keys));
+        QWidget* control = QApplication::focusWidget();
+        const QString text = qobject_cast<QLineEdit*>(control)
+                                 ? qobject_cast<QLineEdit*>(control)->displayText()
+                                 : combo(*w, entry.box)->currentText();
+        EXPECT_EQ(text, QLatin1String(entry.shows)) << entry.box;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    }
+    click(*w, "UpdateButton");
+    EXPECT_TRUE(messages_.messages().empty());
+    EXPECT_EQ(stored(1, "Item"), "Radio");
+    EXPECT_EQ(stored(1, "Brand"), "Acme");
+    EXPECT_EQ(stored(1, "Quantity"), "2");
+    EXPECT_EQ(stored(1, "Value"), "650");
+    EXPECT_EQ(stored(1, "Cost"), "5");
+    EXPECT_EQ(stored(1, "WarDate"), "1/2/2025");
+    EXPECT_EQ(stored(1, "PurchDate"), "4/6/2023");
+
+    // A page turned under the focus hands it to the box last used there, selected.
+    child<QTabWidget>(*w, "MyTabbedNoteBook")->setCurrentIndex(0);
+    box(*w, "Item")->setFocus();
+    child<QTabWidget>(*w, "MyTabbedNoteBook")->setCurrentIndex(1);
+    ASSERT_EQ(focused(*w), QStringLiteral("RepCost"));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("3"));
+    EXPECT_EQ(box(*w, "RepCost")->text(), QStringLiteral("3"));
+
+    // A refused value: the program puts the focus back on it, selected for the correction.
+    box(*w, "Value")->setText(QStringLiteral("12,50"));
+    click(*w, "UpdateButton");
+    ASSERT_EQ(focused(*w), QStringLiteral("Value"));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("12.5"));
+    EXPECT_EQ(box(*w, "Value")->text(), QStringLiteral("12.5"));
+}
+
 // All six checks fail at once: each update names the first one left, in the fixed order, on
 // its page with the focus in its box; nothing is stored until all pass.
 TEST_F(EditWindowTest, ValidationReportsOneFailureAtATimeInOrder) {

@@ -1,4 +1,5 @@
 #include "ui/ProgramDialog.h"
+#include "ui/FieldFocus.h"
 
 #include "core/MessageService.h"
 #include "core/Settings.h"
@@ -95,6 +96,49 @@ private slots:
         QCOMPARE(dialog.widthsAtFormShow, (std::vector<int>{320, 320, 250}));
         QCOMPARE(dialog.windowColors()[ui::ColorRole::MainBackground], QColor(Qt::red));
         QVERIFY(messages.messages().empty());
+    }
+
+    // Typing after the program put the cursor in a box replaces what it holds, as after Tab.
+    void boxesFocusedByTheProgramOrAPageChangeSelectTheirText() {
+        core::Settings settings;
+        core::ScriptedMessageService messages;
+        SampleDialog dialog(settings, false, messages);
+        dialog.Name->setText(QStringLiteral("1"));
+        dialog.Date->setText(QStringLiteral("03052024"));
+        dialog.Kind->setEditText(QStringLiteral("Acme"));
+        dialog.Other->setText(QStringLiteral("0"));
+        // Given before the window is up: the selection waits for it.
+        ui::FocusField(dialog.Kind);
+        dialog.show();
+        dialog.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QCOMPARE(QApplication::focusWidget(), dialog.Kind);
+        QTest::keyClicks(dialog.Kind, QStringLiteral("Bolt"));
+        QCOMPARE(dialog.Kind->currentText(), QStringLiteral("Bolt"));
+
+        dialog.Name->setFocus();
+        QTest::keyClicks(dialog.Name, QStringLiteral("2"));
+        QCOMPARE(dialog.Name->text(), QStringLiteral("2"));
+
+        // A date box starts at its first position, where typing fills the mask from the start.
+        dialog.Date->setCursorPosition(dialog.Date->text().size());
+        dialog.Date->setFocus();
+        QCOMPARE(dialog.Date->cursorPosition(), 0);
+        QTest::keyClicks(dialog.Date, QStringLiteral("0406"));
+        QCOMPARE(dialog.Date->text(), QStringLiteral("04/06/2024"));
+
+        // The page turns under the focus: the box that takes it over is selected too.
+        dialog.Pages->setCurrentIndex(1);
+        QCOMPARE(QApplication::focusWidget(), dialog.Other);
+        QTest::keyClicks(dialog.Other, QStringLiteral("650"));
+        QCOMPARE(dialog.Other->text(), QStringLiteral("650"));
+
+        // A click leaves the cursor where the mouse put it.
+        dialog.Pages->setCurrentIndex(0);
+        dialog.Kind->setFocus();
+        dialog.Name->setText(QStringLiteral("12"));
+        QTest::mouseClick(dialog.Name, Qt::LeftButton, {}, QPoint(dialog.Name->width() - 4, 10));
+        QVERIFY(!dialog.Name->hasSelectedText());
     }
 };
 
