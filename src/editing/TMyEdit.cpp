@@ -8,6 +8,7 @@
 #include "editing/PickLists.h"
 #include "ui/FieldFocus.h"
 #include "ui_TMyEdit.h"
+#include "viewing/CellInput.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -143,7 +144,7 @@ QString firstForeignCharacter(const QString& text) {
 }
 
 QString fromEngine(const std::exception& error) {
-    return QString::fromLocal8Bit(error.what());
+    return viewing::EngineMessage(error);
 }
 
 core::Message errorMessage(const QString& text) {
@@ -253,6 +254,8 @@ TMyEdit::TMyEdit(Services services, QWidget* parent)
     connect(ui->MenuPaste, &QAction::triggered, this, &TMyEdit::MenuPasteClick);
     connect(ui->MenuDelete, &QAction::triggered, this, &TMyEdit::MenuDeleteClick);
     connect(ui->MenuHelp, &QAction::triggered, this, &TMyEdit::MenuHelpClick);
+    // Help that has nothing to open is not offered.
+    ui->MenuHelp->setEnabled(static_cast<bool>(showHelp_));
     connect(ui->UpdateExitButton, &QPushButton::clicked, this, &TMyEdit::DoUpdateAndExit);
     connect(ui->UpdateButton, &QPushButton::clicked, this, &TMyEdit::DoAnUpdate);
     connect(ui->ClearButton, &QPushButton::clicked, this, &TMyEdit::DoClear);
@@ -742,7 +745,7 @@ bool TMyEdit::storeRecord() {
             QStringLiteral("This record is being changed by another user and cannot be updated "
                            "now (%1).  Your entries are still in the window; please try again "
                            "later.")
-                .arg(fromEngine(e)),
+                .arg(QString::fromLocal8Bit(e.what())),
             field);
         return false;
     } catch (const std::exception& e) {

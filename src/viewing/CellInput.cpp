@@ -81,6 +81,16 @@ bool IsWholeNumber(std::string_view text) {
     return error == std::errc() && end == number.data() + number.size();
 }
 
+QString EngineMessage(const std::exception& error) {
+    QString text = QString::fromLocal8Bit(error.what());
+    while (text.endsWith(QLatin1Char(' ')))
+        text.chop(1);
+    if (!text.isEmpty() && !text.endsWith(QLatin1Char('.')) && !text.endsWith(QLatin1Char('!')) &&
+        !text.endsWith(QLatin1Char('?')))
+        text += QLatin1Char('.');
+    return text;
+}
+
 CellInput CheckCellInput(int catalogueNumber, const QString& text,
                          const dbase::DateFormat& format) {
     const std::optional<std::string> bytes = core::toTableText(text);

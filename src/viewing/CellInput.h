@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <exception>
 #include <string>
 #include <string_view>
 
@@ -29,5 +30,10 @@ CellInput CheckCellInput(int catalogueNumber, const QString& text, const dbase::
 bool IsDecimalNumber(std::string_view text);
 // An optional sign and decimal digits, within the range of a 32-bit signed number.
 bool IsWholeNumber(std::string_view text);
+
+// The table engine's error as a sentence of a message: its text ends with a full stop unless
+// it already ends a sentence. The engine's own messages are clauses ("'1E20' does not fit
+// field Cost"), and a message goes on after them with two blanks.
+QString EngineMessage(const std::exception& error);
 
 } // namespace viewing

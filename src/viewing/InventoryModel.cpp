@@ -150,7 +150,7 @@ bool InventoryModel::storeField(int row, int catalogueNumber, const std::string&
             throw;
         }
     } catch (const dbase::Error& e) {
-        refuse(QString::fromLocal8Bit(e.what()));
+        refuse(EngineMessage(e));
         return false;
     }
     try {

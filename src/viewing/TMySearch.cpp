@@ -117,6 +117,8 @@ TMySearch::TMySearch(Services services, QWidget* parent)
     }
     setUpGrid();
 
+    // Help that has nothing to open is not offered.
+    ui->HelpButton->setEnabled(static_cast<bool>(services_.showHelp));
     connect(ui->OkButton, &QPushButton::clicked, this, &TMySearch::OkButtonClick);
     connect(ui->ExitButton, &QPushButton::clicked, this, &TMySearch::ExitButtonClick);
     connect(ui->ClearButton, &QPushButton::clicked, this, &TMySearch::ClearButtonClick);

@@ -115,6 +115,8 @@ TViewConfig::TViewConfig(core::Settings& settings, core::MessageService& message
     ui->TitleShape->setAutoFillBackground(true);
     ui->CellColorShape->setAutoFillBackground(true);
 
+    // Help that has nothing to open is not offered.
+    ui->HelpButton->setEnabled(static_cast<bool>(help_));
     connect(ui->ExitButton, &QPushButton::clicked, this, &TViewConfig::ExitButtonClick);
     connect(ui->HelpButton, &QPushButton::clicked, this, &TViewConfig::HelpButtonClick);
     connect(ui->ShowGridTitle, &QCheckBox::clicked, this, &TViewConfig::ShowGridTitleClick);

@@ -264,7 +264,10 @@ TEST_F(EditWindowTest, ACopyTheEngineRefusesIsStillACopyAtTheNextUpdate) {
     click(*w, "UpdateButton");
     ASSERT_EQ(messages_.messages().size(), 1u);
     EXPECT_EQ(messages_.messages()[0].caption, QStringLiteral("Error"));
-    EXPECT_TRUE(messages_.messages()[0].text.contains(QStringLiteral("still in the window")));
+    // The engine's clause ends with its full stop before the sentence after it.
+    EXPECT_EQ(messages_.messages()[0].text.toStdString(),
+              "The record could not be stored: '1e+20' does not fit field Cost.  "
+              "Your entries are still in the window.");
     EXPECT_EQ(focused(*w), QStringLiteral("Cost"));
     EXPECT_EQ(page(*w), 1);
     EXPECT_EQ(recordCount(), 1u);
@@ -653,6 +656,20 @@ TEST_F(EditWindowTest, UpdateAndExitStoresAndCloses) {
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(stored(1, "Model"), "TX-1");
     EXPECT_EQ(w->storedCount(), 1);
+}
+
+// The fixture gives the window no help to open: the Help command is not offered.
+TEST_F(EditWindowTest, HelpIsOfferedOnlyWithSomethingToOpen) {
+    auto w = open(TMyEdit::AddMode);
+    EXPECT_FALSE(child<QAction>(*w, "MenuHelp")->isEnabled());
+    auto withHelp = std::make_unique<TMyEdit>(TMyEdit::Services{
+        .settings = settings_,
+        .messages = messages_,
+        .table = table_,
+        .pickLists = lists_,
+        .showHelp = [](const QString&) {},
+    });
+    EXPECT_TRUE(child<QAction>(*withHelp, "MenuHelp")->isEnabled());
 }
 
 TEST_F(EditWindowTest, BrowseModeOnlyViews) {

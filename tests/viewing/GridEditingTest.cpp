@@ -175,6 +175,15 @@ TEST_F(GridEditingTest, AnInvalidDateIsRefusedWithTheEditWindowsMessageAndNothin
     EXPECT_EQ(stored(1, kPurchDate), "");
 }
 
+// The engine's refusal is a clause; the message makes a sentence of it.
+TEST_F(GridEditingTest, AnAmountTheFieldCannotHoldIsRefusedInASentence) {
+    const QByteArray before = fileBytes();
+    EXPECT_FALSE(model_->setData(at(0, kCostNumber), QStringLiteral("1E20")));
+    ASSERT_EQ(messages_.messages().size(), 1u);
+    EXPECT_EQ(messages_.messages()[0].text, QStringLiteral("'1E20' does not fit field Cost."));
+    EXPECT_EQ(fileBytes(), before);
+}
+
 TEST_F(GridEditingTest, ARecordAnotherUserHoldsIsReportedAndLeftAsItWas) {
     dbase::Table other;
     other.openFile(path_, dbase::ShareMode::Shared, dbase::Access::ReadWrite);

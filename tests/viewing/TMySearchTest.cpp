@@ -164,6 +164,7 @@ TEST_F(SearchWindowTest, ShowsTheFieldsByTheirDisplayNames) {
     EXPECT_EQ(grid()->item(kBrand - 1, 1)->text(), QStringLiteral("..."));
     EXPECT_EQ(grid()->item(kCost - 1, 1)->text(), QStringLiteral("..."));
     EXPECT_EQ(grid()->item(0, 1)->text(), QString()); // Item
+    EXPECT_TRUE(button("HelpButton")->isEnabled());
     window_->HelpButtonClick();
     EXPECT_EQ(help_, Texts{QStringLiteral("Search Window")});
 }

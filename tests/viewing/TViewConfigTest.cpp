@@ -329,6 +329,15 @@ TEST_F(ViewConfigTest, HelpOpensAtTheKeywordOfThePage) {
                      }));
 }
 
+// Help is offered once there are topics to open, and not before.
+TEST_F(ViewConfigTest, HelpIsOfferedOnlyWithSomethingToOpen) {
+    open();
+    EXPECT_TRUE(child<QPushButton>("HelpButton")->isEnabled());
+    TViewConfig without(settings_, messages_, dialogs_);
+    without.show();
+    EXPECT_FALSE(without.findChild<QPushButton*>(QStringLiteral("HelpButton"))->isEnabled());
+}
+
 // Pictures of the six pages for people to look at: written when VANTOREL_SCREENSHOTS names a
 // folder.
 TEST_F(ViewConfigTest, Screenshots) {
