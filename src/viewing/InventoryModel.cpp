@@ -2,6 +2,7 @@
 
 #include "core/FieldCatalogue.h"
 #include "core/MessageService.h"
+#include "core/TextFormat.h"
 #include "dbase/Table.h"
 #include "viewing/CellInput.h"
 
@@ -28,6 +29,16 @@ std::vector<int> catalogueOrder() {
 bool isNumber(int catalogueNumber) {
     const core::FieldKind kind = core::KindOfField(catalogueNumber);
     return kind == core::FieldKind::WholeNumber || kind == core::FieldKind::Money;
+}
+
+// An amount as the grid shows it: always two decimals, so that a column of amounts lines up
+// ("1237.30" above "1099.00", not "1237.3" above "1099"). The engine's text is the shortest
+// form; what is not a number (an empty field) is shown as it is.
+QString amountText(const QString& engineText) {
+    bool ok = false;
+    const double value = engineText.toDouble(&ok); // the engine writes "." and no grouping
+    if (!ok) return engineText;
+    return QString::fromStdString(core::FormatFixed(value, 1, 2));
 }
 
 } // namespace
@@ -78,6 +89,9 @@ QVariant InventoryModel::data(const QModelIndex& index, int role) const {
                              : QString();
     if (number == kWarrantyField)
         return text == QLatin1String("Yes") ? QStringLiteral("Yes") : QStringLiteral("No");
+    // An editor starts from the value as stored; only the shown text is formatted.
+    if (role == Qt::DisplayRole && core::KindOfField(number) == core::FieldKind::Money)
+        return amountText(text);
     return text;
 }
 

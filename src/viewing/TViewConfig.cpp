@@ -14,6 +14,7 @@
 
 #include <QCloseEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QStyledItemDelegate>
 
@@ -133,6 +134,7 @@ TViewConfig::TViewConfig(core::Settings& settings, core::MessageService& message
     connect(ui->NewFontButton, &QPushButton::clicked, this, &TViewConfig::NewFontButtonClick);
     connect(ui->FieldsToDisplay, &QTableWidget::cellDoubleClicked, this,
             &TViewConfig::FieldsToDisplayDblClick);
+    ui->FieldsToDisplay->installEventFilter(this);
     connect(ui->OrderUp, &QPushButton::clicked, this, &TViewConfig::OrderUpClick);
     connect(ui->OrderDown, &QPushButton::clicked, this, &TViewConfig::OrderDownClick);
     connect(ui->OrderDefaults, &QPushButton::clicked, this, &TViewConfig::OrderDefaultsClick);
@@ -365,6 +367,17 @@ void TViewConfig::FieldsToDisplayDblClick() {
     if (!item) return;
     item->setText(item->text() != QLatin1String("Yes") ? QStringLiteral("Yes")
                                                        : QStringLiteral("No"));
+}
+
+bool TViewConfig::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ui->FieldsToDisplay && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier) {
+            FieldsToDisplayDblClick();
+            return true;
+        }
+    }
+    return ProgramDialog::eventFilter(watched, event);
 }
 
 void TViewConfig::swapOrderRows(int row, int other) {

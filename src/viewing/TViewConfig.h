@@ -71,6 +71,8 @@ public:
 protected:
     void FormShow() override;
     void closeEvent(QCloseEvent* event) override;
+    // The Space bar turns a "DISPLAY IT" cell as a double click does.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // Escape closes the window the same way as the close box: checked and stored.
     void reject() override;
 

@@ -19,6 +19,9 @@ namespace {
 
 // Room a cell leaves around its text, and the line at its right.
 constexpr int kCellPadding = 7;
+// Room a title leaves around its text: the padding and the border of the title style below,
+// and a little air.
+constexpr int kTitlePadding = 2 * 3 + 2 + 6;
 constexpr int kIndicatorWidth = 18;
 
 // The current-row marker: a small triangle beside the current row, nothing else.
@@ -171,11 +174,18 @@ void ApplyViewerOptions(QTableView& grid, InventoryModel& model, const core::Set
             grid.setCurrentIndex(model.index(current.row(), column));
         }
     }
+    // A column is at least as wide as its title, so that no title is cut ("Replacement Cost"
+    // is wider than 15 characters of the cells).
+    const QFontMetrics titleMetrics(titles->font());
     for (int column = 0; column < model.columnCount(); ++column) {
         const int width = settings.FieldWidths[model.catalogueNumber(column)];
-        grid.setColumnWidth(
-            column,
-            ColumnPixels(width >= 1 && width <= kLongestWidth ? width : kFallbackWidth, cellFont));
+        int pixels =
+            ColumnPixels(width >= 1 && width <= kLongestWidth ? width : kFallbackWidth, cellFont);
+        if (settings.GridShowTitles) {
+            const QString title = model.headerData(column, Qt::Horizontal).toString();
+            pixels = std::max(pixels, titleMetrics.horizontalAdvance(title) + kTitlePadding);
+        }
+        grid.setColumnWidth(column, pixels);
     }
     grid.viewport()->update();
 }

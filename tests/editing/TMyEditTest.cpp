@@ -329,6 +329,9 @@ TEST_F(EditWindowTest, TotalsAreQuantityTimesEachAmountWithThousandsSeparators) 
         {"blank amount has no total", "3", "", ""},
         {"amount that is no number", "3", "12,50", ""},
         {"quantity that is no number", "1.5", "10", ""},
+        // The largest quantity times the longest amount the boxes take: 33 characters that
+        // must be read whole. nullptr: the digits are the double's, only the fit is checked.
+        {"2147483647 x 999999999999", "2147483647", "999999999999", nullptr},
     };
     auto w = open(TMyEdit::AddMode);
     child<QTabWidget>(*w, "MyTabbedNoteBook")->setCurrentIndex(1);
@@ -339,7 +342,13 @@ TEST_F(EditWindowTest, TotalsAreQuantityTimesEachAmountWithThousandsSeparators) 
         // Leaving the box works out the totals.
         box(*w, "Cost")->setFocus();
         box(*w, "RepCost")->setFocus();
-        EXPECT_EQ(child<QLabel>(*w, "TotCostLabel")->text(), QLatin1String(c.total)) << c.name;
+        QLabel* total = child<QLabel>(*w, "TotCostLabel");
+        if (c.total) {
+            EXPECT_EQ(total->text(), QLatin1String(c.total)) << c.name;
+        }
+        EXPECT_LE(total->fontMetrics().horizontalAdvance(total->text()),
+                  total->contentsRect().width())
+            << c.name;
     }
     box(*w, "Quantity")->setText(QStringLiteral("3"));
     box(*w, "Value")->setText(QString());

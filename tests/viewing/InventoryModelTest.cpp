@@ -47,6 +47,8 @@ TEST(InventoryModel, ShowsEveryFieldUnderItsTitleAsTheTableHoldsIt) {
     t.setText(kQuantity, "3");
     t.setText(kPurchDate, "6/1/2023");
     t.setText(kCost, "12.5");
+    t.setText(kRepCost, "1099");
+    t.setText(kValue, "1237.3456");
     t.setText(kCategory, "Kitchen");
     t.setText(kWarranty, "Yes");
     t.post();
@@ -72,7 +74,12 @@ TEST(InventoryModel, ShowsEveryFieldUnderItsTitleAsTheTableHoldsIt) {
     EXPECT_EQ(cell(model, 0, kItem), text("Café table"));
     EXPECT_EQ(cell(model, 0, kQuantity), text("3"));
     EXPECT_EQ(cell(model, 0, kPurchDate), text("6/1/2023"));
-    EXPECT_EQ(cell(model, 0, kCost), text("12.5"));
+    // Amounts show two decimals so that a column of them lines up; an editor gets them as
+    // stored.
+    EXPECT_EQ(cell(model, 0, kCost), text("12.50"));
+    EXPECT_EQ(model.data(model.index(0, kCost), Qt::EditRole).toString(), text("12.5"));
+    EXPECT_EQ(cell(model, 0, kRepCost), text("1099.00"));
+    EXPECT_EQ(cell(model, 0, kValue), text("1237.35"));
     EXPECT_EQ(cell(model, 0, kCategory), text("Kitchen"));
     EXPECT_EQ(cell(model, 1, kCost), QString());
     EXPECT_EQ(cell(model, 1, kPurchDate), QString());

@@ -36,7 +36,9 @@ constexpr int kQuantity = 8;
 constexpr int kPurchDate = 9;
 constexpr int kCost = 10;
 constexpr int kCategory = 11;
+constexpr int kRepCost = 12;
 constexpr int kWarranty = 13;
+constexpr int kValue = 17;
 
 // The key of the sort index the program makes for "sort by category".
 inline const std::string kCategoryKey = "Upper(Left(Category,20))";

@@ -311,6 +311,16 @@ TEST_F(ViewConfigTest, DoubleClickTogglesOnlyTheDisplayColumn) {
     window_->FieldsToDisplayDblClick();
     EXPECT_EQ(text(show, 3, 0), QStringLiteral("Serial Number"));
     EXPECT_EQ(text(show, 3, 1), QStringLiteral("Yes"));
+
+    // From the keyboard: the Space bar turns the cell as a double click does.
+    show->setCurrentCell(4, 1);
+    QTest::keyClick(show, Qt::Key_Space);
+    EXPECT_EQ(text(show, 4, 1), QStringLiteral("No"));
+    QTest::keyClick(show, Qt::Key_Space);
+    EXPECT_EQ(text(show, 4, 1), QStringLiteral("Yes"));
+    show->setCurrentCell(4, 0);
+    QTest::keyClick(show, Qt::Key_Space);
+    EXPECT_EQ(text(show, 4, 1), QStringLiteral("Yes"));
 }
 
 TEST_F(ViewConfigTest, HelpOpensAtTheKeywordOfThePage) {

@@ -73,6 +73,18 @@ TEST_F(ViewerOptionsTest, ColumnsFollowFlagsPositionsNamesAndWidths) {
     EXPECT_GT(ColumnPixels(30, font), ColumnPixels(8, font) * 3);
     EXPECT_EQ(cell(*model_, 0, 1), QString::fromStdString(itemName(0)));
 
+    // A title wider than its column widens it, so that it is read whole; without titles the
+    // width in characters stands.
+    settings_.FieldDisplayNames[kCostNumber] = "Replacement Cost of it";
+    apply();
+    const QFontMetrics titleMetrics(grid_.horizontalHeader()->font());
+    EXPECT_GT(grid_.columnWidth(0),
+              titleMetrics.horizontalAdvance(QStringLiteral("Replacement Cost of it")));
+    EXPECT_EQ(grid_.columnWidth(1), ColumnPixels(30, font));
+    settings_.GridShowTitles = false;
+    apply();
+    EXPECT_EQ(grid_.columnWidth(0), ColumnPixels(8, font));
+
     // Every field hidden: no column at all.
     for (bool& shown : settings_.DisplayFields)
         shown = false;
