@@ -14,6 +14,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QStyledItemDelegate>
 
 #include <cmath>
@@ -66,6 +67,12 @@ public:
             return;
         }
         box->setText(mask->layOut(index.data().toString()));
+    }
+
+    // The editor covers the whole cell, not only the room the cell leaves for its text.
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                              const QModelIndex&) const override {
+        editor->setGeometry(option.rect);
     }
 
     void setModelData(QWidget* editor, QAbstractItemModel* model,
@@ -127,6 +134,7 @@ TMySearch::TMySearch(Services services, QWidget* parent)
     // The view reports a click only when press and release fall on the same cell.
     connect(ui->SearchGrid, &QTableWidget::cellClicked, this, &TMySearch::SearchGridMouseUp);
     ui->SearchGrid->installEventFilter(this);
+    ui->SearchGrid->viewport()->installEventFilter(this);
 
     FormCreate();
 }
@@ -157,8 +165,11 @@ void TMySearch::setUpGrid() {
     grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->setWordWrap(false);
-    grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
-                          QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    // A click on the current cell opens its editor at once (SearchGridMouseUp): the view's own
+    // SelectedClicked waits for the double-click time and then starts the editor over, losing
+    // whatever was typed meanwhile.
+    grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                          QAbstractItemView::AnyKeyPressed);
     grid->setHorizontalHeaderItem(kNameColumn, new QTableWidgetItem(QStringLiteral(" FIELD")));
     grid->setHorizontalHeaderItem(kButtonColumn, new QTableWidgetItem(QString()));
     grid->setHorizontalHeaderItem(kCriteriaColumn, new QTableWidgetItem(viewing::CriteriaTitle(1)));
@@ -370,10 +381,22 @@ bool TMySearch::Doit() {
 // Row options
 
 void TMySearch::SearchGridMouseUp(int row, int column) {
-    if (column == kButtonColumn && row >= 0 && row < kFields) openOptions(row + 1);
+    if (row < 0 || row >= kFields) return;
+    if (column == kButtonColumn) {
+        openOptions(row + 1);
+    } else if (column == kCriteriaColumn && pressedOnCurrent_) {
+        QTableWidget* grid = ui->SearchGrid;
+        grid->edit(grid->model()->index(row, kCriteriaColumn));
+    }
 }
 
 bool TMySearch::eventFilter(QObject* watched, QEvent* event) {
+    // Whether a click began on the cell that was current already, before the press moves it.
+    if (watched == ui->SearchGrid->viewport() && event->type() == QEvent::MouseButtonPress) {
+        const QModelIndex at =
+            ui->SearchGrid->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+        pressedOnCurrent_ = at.isValid() && at == ui->SearchGrid->currentIndex();
+    }
     // F4 opens the options of the current row, for those who work from the keyboard.
     if (watched == ui->SearchGrid && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_F4 && ui->SearchGrid->currentRow() >= 0) {

@@ -114,4 +114,5 @@ private:
     viewing::SearchCriteria typed_;
     viewing::SearchCriteria inForce_;
     viewing::SearchOperators operators_{};
+    bool pressedOnCurrent_ = false; // the last click began on the current cell
 };

@@ -169,6 +169,31 @@ TEST_F(SearchWindowTest, ShowsTheFieldsByTheirDisplayNames) {
     EXPECT_EQ(help_, Texts{QStringLiteral("Search Window")});
 }
 
+// Clicking the current criterion cell and typing at once keeps every key, and the editor
+// covers the whole cell.
+TEST_F(SearchWindowTest, TypingRightAfterAClickOnTheCurrentCellKeepsEveryKey) {
+    window_->show();
+    window_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    QTableWidget* g = grid();
+    for (const auto& [field, keys] : {std::pair{kBrand, QStringLiteral("hello")},
+                                      std::pair{kCategory, QStringLiteral("zzz")}}) {
+        const QModelIndex cell = g->model()->index(field - 1, 2);
+        g->setCurrentIndex(cell);
+        const QPoint centre = g->visualRect(cell).center();
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, centre);
+        QTest::keyClicks(QApplication::focusWidget(), keys);
+        auto* editor = qobject_cast<QLineEdit*>(g->indexWidget(cell));
+        ASSERT_NE(editor, nullptr) << field;
+        EXPECT_EQ(editor->geometry(), g->visualRect(cell)) << field;
+        // Longer than a double click may take: nothing comes late to undo the typing.
+        QTest::qWait(QApplication::doubleClickInterval() + 100);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QApplication::processEvents(); // the view stores the editor's text when Enter is done
+        EXPECT_EQ(criterion(field), keys);
+    }
+}
+
 TEST_F(SearchWindowTest, OkFiltersTheTableAndCloses) {
     window_->show();
     type(kBrand, QStringLiteral("son"));
