@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -76,16 +77,44 @@ void paintSample(QLabel& sample, const QColor& color) {
     sample.setPalette(palette);
 }
 
+// Qt's font dialog inside ours. It is a dialog of its own: Enter or Escape in it would close
+// it alone and leave ours blank with only its buttons. Closing it closes ours instead.
+class EmbeddedFontDialog : public QFontDialog {
+public:
+    explicit EmbeddedFontDialog(QDialog* owner) : QFontDialog(owner), owner_(owner) {}
+
+protected:
+    void done(int result) override {
+        if (result == QDialog::Accepted)
+            owner_->accept();
+        else
+            owner_->reject();
+    }
+
+private:
+    QDialog* owner_;
+};
+
+// The face a font is drawn with. A family that is not installed (the "Arial" of settings made
+// elsewhere) is drawn with a substitute; the list shows the substitute, or else the first
+// family of the list, a face the user never chose.
+QString drawnFamily(const QFont& font) {
+    return QFontInfo(font).family();
+}
+
 // Qt's font dialog without its buttons, with a color choice and the size limits below it.
 class FontDialog : public QDialog {
 public:
     FontDialog(QWidget* parent, const core::FontDialogRequest& request)
-        : QDialog(parent), request_(request), color_(request.color) {
+        : QDialog(parent), request_(request), shownFamily_(drawnFamily(request.font)),
+          color_(request.color) {
         setWindowTitle(request.title.isEmpty() ? tr("Font") : request.title);
-        fonts_ = new QFontDialog(this);
+        fonts_ = new EmbeddedFontDialog(this);
         fonts_->setWindowFlags(Qt::Widget);
         fonts_->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
-        fonts_->setCurrentFont(request.font);
+        QFont shown = request.font;
+        shown.setFamily(shownFamily_);
+        fonts_->setCurrentFont(shown);
 
         auto* layout = new QVBoxLayout(this);
         layout->addWidget(fonts_);
@@ -137,6 +166,8 @@ public:
 
     core::FontChoice choice() const {
         QFont font = fonts_->currentFont();
+        // A family left as it was shown stays the one asked for, not its substitute.
+        if (font.family() == shownFamily_) font.setFamily(request_.font.family());
         if (!request_.showEffects) {
             font.setUnderline(request_.font.underline());
             font.setStrikeOut(request_.font.strikeOut());
@@ -153,6 +184,7 @@ private:
     }
 
     core::FontDialogRequest request_;
+    QString shownFamily_;
     QFontDialog* fonts_ = nullptr;
     QLabel* sample_ = nullptr;
     QColor color_;

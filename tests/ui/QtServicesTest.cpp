@@ -244,6 +244,46 @@ private slots:
         QVERIFY(!service.getFont(request).has_value());
     }
 
+    // The dialog opens on the face the user's font is drawn with, shows a sample of it, and
+    // Enter in it accepts the dialog as OK does.
+    void fontDialogOpensOnTheUsersFaceAndEnterAcceptsIt_data() {
+        QTest::addColumn<QString>("family");
+        QTest::newRow("an installed family") << QStringLiteral("Liberation Serif");
+        // Not installed on Linux: the desktop draws it with a face of its own, which the
+        // dialog must show rather than the first family of its list.
+        QTest::newRow("a family the desktop substitutes") << QStringLiteral("Arial");
+    }
+    void fontDialogOpensOnTheUsersFaceAndEnterAcceptsIt() {
+        QFETCH(QString, family);
+        QFont preset(family);
+        preset.setPointSize(14);
+        const QString drawnWith = QFontInfo(preset).family();
+        QString shownFamily;
+        QString sample;
+        bool stillShowing = false;
+        whenModal<QDialog>([&](QDialog* dialog) {
+            auto* fonts = dialog->findChild<QFontDialog*>();
+            shownFamily = fonts->currentFont().family();
+            for (QLineEdit* edit : fonts->findChildren<QLineEdit*>()) {
+                if (edit->isReadOnly() || edit->objectName().contains(QStringLiteral("ample")))
+                    sample = edit->text();
+            }
+            QWidget* focused = dialog->focusWidget();
+            QTest::keyClick(focused ? focused : dialog, Qt::Key_Return);
+            stillShowing = !fonts->isHidden(); // not blanked, whether or not it closed
+            if (dialog->isVisible()) dialog->reject();
+        });
+        ui::QtDialogService service;
+        const auto choice = service.getFont({.font = preset, .color = Qt::black});
+        QCOMPARE(shownFamily, drawnWith);
+        QVERIFY2(!sample.isEmpty(), "the sample shows text in the font");
+        QVERIFY2(choice.has_value(), "Enter accepts the dialog");
+        QVERIFY(stillShowing);
+        // Left as it was, the family is the one asked for, not its substitute.
+        QCOMPARE(choice->font.family(), family);
+        QCOMPARE(choice->font.pointSize(), 14);
+    }
+
     void fontDialogWithoutEffectsKeepsThePresetOnes() {
         QFont preset(QStringLiteral("Serif"), 10);
         preset.setStrikeOut(true);
