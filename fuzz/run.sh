@@ -41,9 +41,12 @@ cmake --build --preset fuzz -j "${JOBS:-2}" --target "${targets[@]/#/fuzz_}"
 
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
 # The targets write each input to a file: in memory that costs microseconds, on a disk
-# filesystem each rewrite is flushed when closed, many times slower.
+# filesystem each rewrite is flushed when closed, many times slower. A target that crashes
+# leaves its files behind; they go with this run's folder.
 if [[ -z ${TMPDIR:-} && -d /dev/shm && -w /dev/shm ]]; then
-    export TMPDIR=/dev/shm
+    TMPDIR=$(mktemp -d /dev/shm/vantorel-fuzz-run.XXXXXX)
+    export TMPDIR
+    trap 'rm -rf "$TMPDIR"' EXIT
 fi
 scratch=${VANTOREL_FUZZ_SCRATCH:-build/fuzz/scratch}
 failed=()
