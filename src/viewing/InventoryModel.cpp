@@ -170,7 +170,7 @@ bool InventoryModel::storeField(int row, int catalogueNumber, const std::string&
     try {
         refresh();
     } catch (const dbase::Error& e) {
-        reportFailure(e.what());
+        reportFailure(e);
     }
     emit recordStored();
     return true;
@@ -308,7 +308,7 @@ void InventoryModel::fillSome() {
     try {
         more = rows_->fillAnchors(kFillSteps);
     } catch (const dbase::Error& e) {
-        reportFailure(e.what());
+        reportFailure(e);
     }
     if (more) fillTimer_.start(0);
 }
@@ -320,16 +320,16 @@ const RowCache::Row* InventoryModel::readRow(int row) const {
     try {
         return rows_->row(row);
     } catch (const dbase::Error& e) {
-        reportFailure(e.what());
+        reportFailure(e);
         return rows_->heldRow(row);
     }
 }
 
-void InventoryModel::reportFailure(const char* message) const {
+void InventoryModel::reportFailure(const std::exception& error) const {
     if (failureReported_) return;
     failureReported_ = true;
     auto* self = const_cast<InventoryModel*>(this);
-    const QString text = QString::fromLocal8Bit(message);
+    const QString text = EngineMessage(error);
     QMetaObject::invokeMethod(
         self, [self, text] { emit self->readFailed(text); }, Qt::QueuedConnection);
 }

@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include <array>
+#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
@@ -111,7 +112,7 @@ private:
     void recount(bool keepViewsIfSameCount);
     void mapFields();
     const RowCache::Row* readRow(int row) const;
-    void reportFailure(const char* message) const;
+    void reportFailure(const std::exception& error) const;
     bool storeField(int row, int catalogueNumber, const std::string& value);
     void refuse(const QString& message);
     void scheduleFill();

@@ -430,6 +430,7 @@ TEST(InventoryModel, AFailedReadLeavesBlankCellsAndIsReportedOnce) {
     QCoreApplication::processEvents();
     ASSERT_EQ(failures.count(), 1);
     EXPECT_FALSE(failures.front().front().toString().isEmpty());
+    EXPECT_TRUE(failures.front().front().toString().endsWith(QLatin1Char('.')));
 }
 
 } // namespace
