@@ -152,7 +152,7 @@ bool Matcher::find(const LocateRequest& request) {
         if (!number) {
             messages_.show({.caption = QStringLiteral("Error"),
                             .text = QStringLiteral("'") + core::fromTableText(request.value) +
-                                    QStringLiteral("' is not a valid floating point value"),
+                                    QStringLiteral("' is not a valid floating point value."),
                             .icon = core::MessageIcon::Error});
             return false;
         }

@@ -155,7 +155,8 @@ TEST_F(MatcherTest, TwoPointsOnANumberFieldAreAConversionError) {
     EXPECT_EQ(item(), "Toaster"); // the cursor stays
     ASSERT_EQ(messages_.messages().size(), 1u);
     EXPECT_EQ(messages_.messages()[0].caption, QStringLiteral("Error"));
-    EXPECT_EQ(messages_.messages()[0].text, QStringLiteral("'5..0' is not a valid floating point value"));
+    EXPECT_EQ(messages_.messages()[0].text,
+              QStringLiteral("'5..0' is not a valid floating point value."));
 }
 
 TEST_F(MatcherTest, DateTextFollowsTheDateFormat) {
