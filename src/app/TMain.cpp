@@ -18,6 +18,7 @@
 #include "editing/TMyEditBox.h"
 #include "ui/WindowAppearance.h"
 #include "ui_TMain.h"
+#include "viewing/CellInput.h"
 #include "viewing/InventoryModel.h"
 #include "viewing/SearchCriteria.h"
 #include "viewing/TMyLocateDialog.h"
@@ -1317,7 +1318,7 @@ bool TMain::guarded(const std::function<void()>& command) {
 
 void TMain::reportError(const std::exception& error) {
     messages_.show({.caption = QStringLiteral("Error"),
-                    .text = QString::fromLocal8Bit(error.what()),
+                    .text = viewing::EngineMessage(error),
                     .icon = core::MessageIcon::Error});
 }
 

@@ -125,7 +125,11 @@ TEST_F(MainWindowTest, BrowseModeChangesNothingWhateverTheUserDoes) {
     }
     EXPECT_EQ(watcher.opened(), QStringList());
 
+    // The keys must reach the grid itself: an editor that opened would take the focus from it.
+    activate(*main);
     grid->setFocus();
+    for (int i = 0; i < 100 && QApplication::focusWidget() != grid; ++i) QTest::qWait(10);
+    ASSERT_EQ(QApplication::focusWidget(), grid);
     grid->setCurrentIndex(main->model()->index(0, 0));
     for (const QKeySequence& key :
          {QKeySequence(Qt::Key_F2), QKeySequence(Qt::Key_X), QKeySequence(Qt::Key_Space),
