@@ -9,6 +9,7 @@
 #include "dbase/File.h"
 #include "dbase/Table.h"
 #include "editing/PickLists.h"
+#include "support/FileSizeLimit.h"
 #include "support/Files.h"
 
 #include <QFile>
@@ -17,12 +18,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <vector>
 
@@ -77,28 +76,7 @@ std::string differences(const FolderImage& before, const FolderImage& after) {
     return out;
 }
 
-// Caps the size of every file this process writes; past it a write fails (EFBIG) instead of
-// raising SIGXFSZ.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &old_);
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = old_;
-        limit.rlim_cur = bytes;
-        ok_ = setrlimit(RLIMIT_FSIZE, &limit) == 0;
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
-    bool ok() const { return ok_; }
-
-private:
-    rlimit old_{};
-    void (*oldHandler_)(int) = nullptr;
-    bool ok_ = false;
-};
+using test_support::FileSizeLimit;
 
 // A small table of three records, the second deleted, indexed on ITEM: its files are a few
 // KB, so that cutting every write at every byte stays quick.

@@ -5,14 +5,13 @@
 #include "dbase/MdxFile.h"
 #include "dbase/MdxLayout.h"
 #include "dbase/Table.h"
+#include "support/FileSizeLimit.h"
 #include "support/Files.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <filesystem>
 #include <set>
-#include <sys/resource.h>
 
 namespace fs = std::filesystem;
 using dbase::Access;
@@ -230,15 +229,11 @@ TEST(SharedIndex, AFailedChangeLeavesTheIndexMarked) {
     const std::string before = readAll(path);
     Table t;
     t.openFile(path, ShareMode::Shared, Access::ReadWrite);
-    rlimit original{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &original), 0);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit cut = original;
-    cut.rlim_cur = fs::file_size(dir.file("SHARED.MDX"));
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &cut), 0);
-    EXPECT_THROW(append(t, "000001", 1), Error);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &original), 0);
-    std::signal(SIGXFSZ, previousHandler);
+    {
+        test_support::FileSizeLimit cut(fs::file_size(dir.file("SHARED.MDX")));
+        ASSERT_TRUE(cut.ok());
+        EXPECT_THROW(append(t, "000001", 1), Error);
+    }
     t.cancel();
     EXPECT_EQ(readAll(path), before);
     EXPECT_THROW(append(t, "000003", 1), dbase::IndexInterrupted);

@@ -4,11 +4,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "support/FileSizeLimit.h"
+
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <string>
-#include <sys/resource.h>
 
 using editing::Entries;
 using editing::PickList;
@@ -193,28 +193,7 @@ TEST_F(PickListsTest, SaveListIntoAMissingFolderFails) {
     EXPECT_FALSE(QFileInfo::exists(path("missing")));
 }
 
-// Caps the size of any file this process writes, as a full disk would; writing past it fails
-// (EFBIG) instead of raising SIGXFSZ.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &old_);
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = old_;
-        limit.rlim_cur = bytes;
-        ok_ = setrlimit(RLIMIT_FSIZE, &limit) == 0;
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
-    bool ok() const { return ok_; }
-
-private:
-    rlimit old_{};
-    void (*oldHandler_)(int) = nullptr;
-    bool ok_ = false;
-};
+using test_support::FileSizeLimit;
 
 TEST_F(PickListsTest, AWriteThatFailsAfterAnyNumberOfBytesLeavesTheOldFileWhole) {
     const std::string old = "Old brand\r\n";
