@@ -24,6 +24,12 @@ foreach(path IN LISTS wanted)
     endif()
 endforeach()
 
+# The table tool goes beside the program, for looking into a database the program cannot open.
+execute_process(COMMAND test -x ${PREFIX}/${BINDIR}/vantorel-dbf RESULT_VARIABLE not_executable)
+if(not_executable)
+    fault("vantorel-dbf is not an executable in ${PREFIX}/${BINDIR}")
+endif()
+
 foreach(size IN LISTS ICON_SIZES)
     set(png ${PREFIX}/${DATADIR}/icons/hicolor/${size}x${size}/apps/${APP_ID}.png)
     if(NOT EXISTS ${png})
