@@ -46,7 +46,7 @@ void OpenTable(dbase::Table& table, const TableLocation& location, dbase::ShareM
 bool CheckDBaseFormat(MessageService& messages, const QString& path);
 
 // Clears the production-index flag in the header of the .DBF file at the path. A file that
-// cannot be opened, or whose header is not a dBASE III/IV header, is left alone without a
+// cannot be opened, or whose header is not a sound dBASE III/IV header, is left alone without a
 // word; a failed write throws std::runtime_error naming the file.
 void RemoveMDXByte(const QString& path);
 

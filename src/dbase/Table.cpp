@@ -1,5 +1,6 @@
 #include "TableInternals.h"
 
+#include "DbfHeader.h"
 #include "IndexKey.h"
 #include "MdxLayout.h"
 #include "NumberText.h"
@@ -14,11 +15,6 @@ namespace dbase {
 using namespace table_detail;
 
 namespace {
-
-bool isKnownType(char t) {
-    return t == 'C' || t == 'N' || t == 'F' || t == 'D' || t == 'L' || t == 'M' || t == 'B' ||
-           t == 'G' || t == 'P';
-}
 
 void validateFieldDefs(const std::string& path, const std::vector<FieldDef>& fields) {
     if (fields.empty() || fields.size() > 255)
@@ -220,93 +216,24 @@ void Table::close() {
 // Validates the header and field descriptors and finds the number of records present.
 void Table::loadHeader() {
     File& file = impl_->file;
-    const uint64_t size = file.size();
-    if (size < layout::kHeaderSize + layout::kDescriptorSize + 1)
-        throw Error(path_ + " is not a dBASE table: the file is too short");
-    unsigned char h[layout::kHeaderSize];
-    file.readExact(h, sizeof h, 0);
-    const uint8_t version = h[layout::kVersion];
-    if ((version & 0x07) != 0x03 && version != 0xF5 && version != 0x30 && version != 0x31)
-        throw Error(path_ + " is not a dBASE table: unknown version byte");
-    const uint16_t headerLength = get16(h + layout::kHeaderLength);
-    const uint16_t recordLength = get16(h + layout::kRecordLength);
-    const uint32_t headerCount = get32(h + layout::kRecordCount);
-    if (headerLength < layout::kHeaderSize + layout::kDescriptorSize + 1 || headerLength > size)
-        throw Error(path_ + " is damaged: the header length is wrong");
-    if (recordLength < 2) throw Error(path_ + " is damaged: the record length is wrong");
+    std::vector<unsigned char> first(
+        static_cast<size_t>(std::min<uint64_t>(file.size(), DbfHeader::kLongestHeader)));
+    first.resize(file.readAt(first.data(), first.size(), 0));
+    // The size is measured after the header was read: a shared user may append meanwhile, and
+    // the file only grows under a count once it holds the record that count includes.
+    DbfHeader h = DbfHeader::check(first, file.size());
+    if (!h.sound()) throw Error(path_ + " " + h.problem);
 
-    std::vector<unsigned char> header(headerLength);
-    file.readExact(header.data(), header.size(), 0);
-    auto fields = std::make_shared<std::vector<FieldDef>>();
-    size_t pos = layout::kHeaderSize;
-    int offset = 1;
-    bool terminated = false;
-    while (pos < headerLength) {
-        if (header[pos] == layout::kHeaderTerminator) {
-            terminated = true;
-            break;
-        }
-        if (pos + layout::kDescriptorSize > headerLength) break;
-        const unsigned char* d = header.data() + pos;
-        FieldDef f;
-        size_t nameLength = 0;
-        while (nameLength < layout::kFieldNameSize && d[nameLength] != 0) ++nameLength;
-        f.name.assign(reinterpret_cast<const char*>(d), nameLength);
-        f.type = upperAscii(static_cast<char>(d[layout::kFieldType]));
-        f.width = d[layout::kFieldWidth];
-        f.decimals = d[layout::kFieldDecimals];
-        // Character fields wider than 255 keep the high byte of the width in the decimals.
-        if (f.type == 'C') {
-            f.width += f.decimals * 256;
-            f.decimals = 0;
-        }
-        const bool printableName =
-            !f.name.empty() && std::all_of(f.name.begin(), f.name.end(), [](char c) {
-                return static_cast<unsigned char>(c) > 32 && static_cast<unsigned char>(c) < 127;
-            });
-        // Widths a reader relies on: a date is 8 characters, a logical 1, and a number has room
-        // for its decimals.
-        const bool widthOk = f.width > 0 && (f.type != 'D' || f.width == 8) && (f.type != 'L' || f.width == 1) &&
-                             ((f.type != 'N' && f.type != 'F') || f.decimals < f.width);
-        if (!printableName || !isKnownType(f.type) || !widthOk)
-            throw Error(path_ + " is damaged: field " + std::to_string(fields->size() + 1) +
-                        " has a bad descriptor");
-        f.offset = offset;
-        offset += f.width;
-        fields->push_back(std::move(f));
-        pos += layout::kDescriptorSize;
-    }
-    if (!terminated) throw Error(path_ + " is damaged: the field list is not terminated");
-    if (fields->empty()) throw Error(path_ + " is not a dBASE table: it has no fields");
-    // The records start right after the terminator. Some writers leave room after it: zeros, or
-    // a fixed 263 bytes in the later versions; anything else means the records are not where
-    // the header says.
-    const size_t end = pos + 1;
-    const bool roomAfter = (version == 0x30 || version == 0x31) && headerLength == end + 263;
-    if (!roomAfter && !std::all_of(header.begin() + static_cast<long>(end), header.end(),
-                                   [](unsigned char b) { return b == 0; }))
-        throw Error(path_ + " is damaged: the header length does not match the fields");
-    if (offset != recordLength)
-        throw Error(path_ + " is damaged: the record length does not match the fields");
-
-    // Measured after the header was read: a shared user may append meanwhile, and the file only
-    // grows under a count once it holds the record that count includes.
-    const uint64_t present = (file.size() - headerLength) / recordLength;
-    if (headerCount > present)
-        throw Error(path_ + " is damaged: the header counts " + std::to_string(headerCount) +
-                    " records but the file holds " + std::to_string(present));
-
-    version_ = version;
-    headerLength_ = headerLength;
-    recordLength_ = recordLength;
-    languageDriver_ = h[layout::kLanguageDriver];
-    mdxFlag_ = h[layout::kMdxFlag];
-    lastUpdate_ = Date{h[layout::kUpdateYear] + 1900, h[layout::kUpdateMonth], h[layout::kUpdateDay]};
-    if (!lastUpdate_.isValid()) lastUpdate_ = Date{};
-    fields_ = std::move(fields);
+    version_ = h.version;
+    headerLength_ = h.headerLength;
+    recordLength_ = h.recordLength;
+    languageDriver_ = h.languageDriver;
+    mdxFlag_ = h.mdxFlag;
+    lastUpdate_ = h.lastUpdate;
+    fields_ = std::make_shared<const std::vector<FieldDef>>(std::move(h.fields));
     impl_->dropCache();
     impl_->tailCut = false;
-    recordCount_ = headerCount;
+    recordCount_ = h.recordCount;
     syncRecordCount();
 
     if (mdxFlag_ != 0) {

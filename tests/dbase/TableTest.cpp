@@ -1,14 +1,16 @@
-#include "dbase/DbfLayout.h"
 #include "dbase/Table.h"
+#include "dbase/DbfHeader.h"
+#include "dbase/DbfLayout.h"
 #include "support/Files.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <functional>
-#include <set>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <set>
+#include <span>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -511,6 +513,38 @@ TEST(Table, DamagedAndForeignFilesAreRefusedWithoutBeingTouched) {
     Table t;
     EXPECT_THROW(t.openFile(dir.file("MISSING.DBF"), ShareMode::Shared, Access::ReadOnly), Error);
     EXPECT_THROW(t.openFile(dir.folder(), ShareMode::Shared, Access::ReadOnly), Error);
+}
+
+// The header check others run before they write into a header: it reads the fields as the
+// engine does, keeps to the bytes it is given, and tells dBASE headers from FoxPro ones.
+TEST(DbfHeader, ReadsTheFieldsAndNothingBeyondTheBytesGiven) {
+    TempFolder dir;
+    const std::string good = readAll(makeFive(dir));
+    const auto check = [&](const std::string& bytes, size_t given) {
+        return dbase::DbfHeader::check(
+            std::span(reinterpret_cast<const unsigned char*>(bytes.data()), given), good.size());
+    };
+    const dbase::DbfHeader h = check(good, good.size());
+    ASSERT_TRUE(h.sound()) << h.problem;
+    EXPECT_TRUE(h.isDbase());
+    EXPECT_EQ(h.recordCount, 5u);
+    // Offsets after the deletion mark: Name 1, Qty 1 + 10, Price 11 + 11, Bought 22 + 20.
+    std::vector<std::pair<std::string, int>> fields;
+    for (const FieldDef& f : h.fields)
+        fields.emplace_back(f.name, f.offset);
+    EXPECT_EQ(fields, (std::vector<std::pair<std::string, int>>{
+                          {"Name", 1}, {"Qty", 11}, {"Price", 22}, {"Bought", 42}}));
+    EXPECT_EQ(h.recordLength, kRecordLength);
+
+    // 100 bytes given of a 161-byte header: refused as a header longer than the file.
+    EXPECT_NE(check(good, 100).problem.find("header length"), std::string::npos);
+
+    // Visual FoxPro keeps other flags in the byte of the production-index flag.
+    std::string foxPro = good;
+    foxPro[dbase::layout::kVersion] = 0x30;
+    const dbase::DbfHeader fox = check(foxPro, foxPro.size());
+    EXPECT_TRUE(fox.sound()) << fox.problem;
+    EXPECT_FALSE(fox.isDbase());
 }
 
 TEST(Table, RecordsBeyondALowHeaderCountAreRecovered) {
