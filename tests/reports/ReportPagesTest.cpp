@@ -1,0 +1,351 @@
+// The recorded pages of a report: recording through the page model, drawing a page at any
+// zoom, the file printer's page ranges and copies, and the PDF file.
+#include "reports/ReportPages.h"
+#include "reports/FilePrinter.h"
+#include "reports/PaintingCanvas.h"
+#include "reports/RecordingCanvas.h"
+
+#include "../support/FileSizeLimit.h"
+#include "../support/Files.h"
+#include "../support/RunProcess.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using reports::FilePrinter;
+using reports::Justify;
+using reports::ReportFont;
+using reports::ReportPages;
+using reports::TabStop;
+
+ReportFont font(const char* name, int size, bool bold = false, int32_t color = 0) {
+    ReportFont f;
+    f.FontName = name;
+    f.FontSize = static_cast<int16_t>(size);
+    f.Bold = bold;
+    f.FontColor = color;
+    return f;
+}
+
+// Pages as a one-line report lays them out: a centred title, rows of three boxed columns and a
+// footer "Page n". Each cell names its page and row ("p2 r1 item").
+void layOutPages(reports::ReportCanvas& canvas, int pages, int rows = 3,
+                 int32_t titleColor = 0x0000FF) {
+    canvas.setMargins(0.5, 0.5, 0.5, 0.5);
+    const double width = canvas.pageWidth();
+    for (int page = 1; page <= pages; ++page) {
+        canvas.beginPage();
+        canvas.setSection(0.5, 1.25);
+        canvas.setFont(font("Arial", 14, true, titleColor));
+        canvas.printCentered("Household Inventory", width / 2);
+        canvas.newLine();
+        canvas.setSection(1.25, canvas.pageHeight() - 1.25);
+        canvas.setFont(font("Courier New", 10));
+        canvas.clearTabs();
+        canvas.addTab({.left = 0.5, .width = 2.5, .boxes = reports::BoxAll});
+        canvas.addTab(
+            {.left = 3.0, .width = 2.5, .justify = Justify::Center, .boxes = reports::BoxAll});
+        canvas.addTab(
+            {.left = 5.5, .width = 2.5, .justify = Justify::Right, .boxes = reports::BoxAll});
+        for (int row = 1; row <= rows; ++row) {
+            const std::string cell = "p" + std::to_string(page) + " r" + std::to_string(row);
+            canvas.printTab(cell + " item");
+            canvas.printTab(cell + " Caf\xE9");
+            canvas.printTab(cell + " 1,234.50");
+            canvas.newLine();
+        }
+        canvas.setSection(canvas.pageHeight() - 1.0, canvas.pageHeight() - 0.5);
+        canvas.setFont(font("Arial", 8, true));
+        canvas.printFooter("Page " + std::to_string(page), Justify::Left);
+        canvas.endPage();
+    }
+}
+
+ReportPages recorded(int pages, int rows = 3) {
+    ReportPages report;
+    reports::RecordingCanvas canvas(report, 8.5, 11);
+    layOutPages(canvas, pages, rows);
+    return report;
+}
+
+QImage paint(const ReportPages& pages, int page, double dotsPerInch, bool color = true) {
+    QImage image(qCeil(pages.pageSize().width() * dotsPerInch),
+                 qCeil(pages.pageSize().height() * dotsPerInch), QImage::Format_RGB32);
+    image.setDotsPerMeterX(3780); // 96 dpi, a screen's
+    image.setDotsPerMeterY(3780);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    pages.paintPage(page, painter, dotsPerInch, color);
+    return image;
+}
+
+// The smallest rectangle holding every pixel that is not white, and how many are red.
+struct Ink {
+    QRect bounds;
+    int red = 0;
+    int coloured = 0;
+};
+
+Ink inkOf(const QImage& image, QRect area = {}) {
+    if (area.isNull()) area = image.rect();
+    Ink ink;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c == Qt::white) continue;
+            ink.bounds |= QRect(x, y, 1, 1);
+            if (c.red() > 150 && c.green() < 100 && c.blue() < 100) ++ink.red;
+            if (c.red() != c.green() || c.green() != c.blue()) ++ink.coloured;
+        }
+    }
+    return ink;
+}
+
+std::string run(const std::string& commandLine) {
+    return test_support::runCommand(commandLine).output;
+}
+
+// A field of pdfinfo's report ("Pages", "Title"), without its padding.
+std::string pdfInfo(const std::string& path, const std::string& field) {
+    const std::string info = run("pdfinfo " + path);
+    const size_t at = info.find(field + ":");
+    if (at == std::string::npos) return {};
+    const size_t from = info.find_first_not_of(' ', at + field.size() + 1);
+    return info.substr(from, info.find('\n', from) - from);
+}
+
+bool havePoppler() {
+    return test_support::runCommand("command -v pdftotext && command -v pdffonts && "
+                                    "command -v pdfinfo")
+               .exitCode == 0;
+}
+
+// Counts the pages a PDF writer is given, without reading the file.
+class CountingPdf : public QPdfWriter {
+public:
+    using QPdfWriter::QPdfWriter;
+    bool newPage() override {
+        ++newPages;
+        return QPdfWriter::newPage();
+    }
+    int newPages = 0;
+};
+
+TEST(ReportPages, RecordsWhatThePageModelDraws) {
+    const ReportPages report = recorded(2);
+    ASSERT_EQ(report.pageCount(), 2);
+    EXPECT_EQ(report.pageSize(), QSizeF(8.5, 11));
+
+    const std::vector<ReportPages::TextRun> texts = report.pageTexts(2);
+    // Title, three rows of three cells, footer.
+    ASSERT_EQ(texts.size(), 11u);
+    EXPECT_EQ(texts[0].text, QStringLiteral("Household Inventory"));
+    EXPECT_EQ(report.fonts()[static_cast<size_t>(texts[0].font)], font("Arial", 14, true, 0xFF));
+    // Windows-1252 bytes come back as the characters they stand for.
+    EXPECT_EQ(texts[2].text, QStringLiteral("p2 r1 Caf\u00E9"));
+    EXPECT_EQ(texts[10].text, QStringLiteral("Page 2"));
+
+    // Each cell keeps its column's inner rectangle (2 hundredths of an inch inside the tab)
+    // and justification, to a 1/1200 inch.
+    struct Cell {
+        size_t run;
+        double left;
+        Qt::Alignment horizontal;
+    };
+    const Cell cells[] = {
+        {1, 0.52, Qt::AlignLeft}, {2, 3.02, Qt::AlignHCenter}, {3, 5.52, Qt::AlignRight}};
+    for (const Cell& cell : cells) {
+        SCOPED_TRACE(texts[cell.run].text.toStdString());
+        EXPECT_NEAR(texts[cell.run].inches.left(), cell.left, 1.0 / 1200);
+        EXPECT_NEAR(texts[cell.run].inches.width(), 2.46, 1.0 / 1200);
+        EXPECT_EQ(texts[cell.run].alignment & Qt::AlignHorizontal_Mask, cell.horizontal);
+    }
+    EXPECT_TRUE(report.pageTexts(0).empty());
+    EXPECT_TRUE(report.pageTexts(3).empty());
+}
+
+TEST(ReportPages, KeepsTextOutsideWindows1252AsItIs) {
+    ReportPages report;
+    report.beginPage();
+    report.setFont(font("Arial", 10));
+    const QString text = QStringLiteral("Caf\u00E9 \u20AC 5 \u0141\u00F3d\u017A");
+    report.drawText(QRectF(1, 1, 3, 0.2), Qt::AlignLeft | Qt::AlignTop, text);
+    report.endPage();
+    ASSERT_EQ(report.pageTexts(1).size(), 1u);
+    EXPECT_EQ(report.pageTexts(1)[0].text, text);
+}
+
+// A page full of boxed columns, the densest a one-line report writes, stays well under the
+// 8 KB a page that lets 20,000 pages stay in memory.
+TEST(ReportPages, DensePageIsStoredCompactly) {
+    ReportPages report;
+    reports::RecordingCanvas canvas(report, 8.5, 11);
+    layOutPages(canvas, 20, 50);
+    EXPECT_LT(report.storedBytes() / 20, 8u * 1024);
+}
+
+TEST(ReportPages, PaintsAtTheZoomItIsGiven) {
+    const ReportPages report = recorded(1);
+    const Ink atFull = inkOf(paint(report, 1, 96));
+    const Ink atDouble = inkOf(paint(report, 1, 192));
+    ASSERT_FALSE(atFull.bounds.isEmpty());
+    // The box lines start half an inch in and the footer ends in the bottom margin's band.
+    EXPECT_NEAR(atFull.bounds.left(), 48, 2);
+    EXPECT_NEAR(atDouble.bounds.left(), 96, 3);
+    EXPECT_NEAR(atDouble.bounds.width(), 2 * atFull.bounds.width(), 4);
+    EXPECT_NEAR(atDouble.bounds.height(), 2 * atFull.bounds.height(), 4);
+    // An empty page number draws nothing.
+    EXPECT_TRUE(inkOf(paint(report, 2, 96)).bounds.isEmpty());
+}
+
+TEST(ReportPages, ColourOffDrawsGrey) {
+    const ReportPages report = recorded(1);
+    // The title's band only: red text in colour, grey without.
+    const QRect title(0, 40, 816, 40);
+    const Ink colour = inkOf(paint(report, 1, 96, true), title);
+    const Ink grey = inkOf(paint(report, 1, 96, false), title);
+    EXPECT_GT(colour.red, 20);
+    EXPECT_FALSE(grey.bounds.isEmpty());
+    EXPECT_EQ(grey.coloured, 0);
+}
+
+TEST(FilePrinter, PrintsTheRangeAndCopiesAsked) {
+    const ReportPages report = recorded(5);
+    test_support::TempFolder folder;
+    struct Case {
+        const char* name;
+        FilePrinter::Job job;
+        int pages;
+        const char* expected; // the footers, in order
+    };
+    const Case cases[] = {
+        {"pages 2 to 3", {.first = 2, .last = 3}, 2, "Page 2|Page 3|"},
+        {"one page", {.first = 5, .last = 5}, 1, "Page 5|"},
+        {"all pages", {.first = 1, .last = 5}, 5, "Page 1|Page 2|Page 3|Page 4|Page 5|"},
+        {"two copies, collated",
+         {.first = 1, .last = 2, .copies = 2},
+         4,
+         "Page 1|Page 2|Page 1|Page 2|"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder.file("range.pdf");
+        int printed = 0;
+        {
+            CountingPdf pdf(QString::fromStdString(path));
+            FilePrinter printer;
+            printed = printer.print(report, pdf, c.job);
+            EXPECT_EQ(pdf.newPages, c.pages - 1);
+        }
+        EXPECT_EQ(printed, c.pages);
+        if (!havePoppler()) continue;
+        // Which pages they were: the footers, read back from the file.
+        std::string footers;
+        const std::string text = run("pdftotext -layout " + path + " -");
+        for (size_t at = text.find("Page "); at != std::string::npos;
+             at = text.find("Page ", at + 1))
+            footers += text.substr(at, 6) + "|";
+        EXPECT_EQ(footers, c.expected);
+    }
+    if (!havePoppler()) GTEST_SKIP() << "pdftotext is not installed: page contents unchecked";
+}
+
+TEST(FilePrinter, RefusesPagesOutsideTheReportAndStopsWhenAsked) {
+    const ReportPages report = recorded(3);
+    test_support::TempFolder folder;
+    CountingPdf pdf(QString::fromStdString(folder.file("x.pdf")));
+    FilePrinter printer;
+    for (const auto& [first, last] : {std::pair{0, 2}, {2, 4}, {3, 2}})
+        EXPECT_THROW(printer.print(report, pdf, {.first = first, .last = last}),
+                     std::invalid_argument);
+    EXPECT_FALSE(printer.printing());
+
+    // A stop asked after the first page ends the job there; the job was running meanwhile.
+    bool runningMeanwhile = false;
+    const int printed = printer.print(report, pdf, {.first = 1, .last = 3}, [&](int) {
+        runningMeanwhile = printer.printing();
+        return false;
+    });
+    EXPECT_EQ(printed, 1);
+    EXPECT_TRUE(runningMeanwhile);
+    EXPECT_FALSE(printer.printing());
+}
+
+TEST(SavePdf, WritesSearchableTextInEmbeddedFontsPageForPage) {
+    if (!havePoppler()) GTEST_SKIP() << "poppler's pdftotext, pdffonts and pdfinfo are missing";
+    test_support::TempFolder folder;
+    const ReportPages report = recorded(3);
+    const std::string saved = folder.file("report.pdf");
+    reports::SavePdf(report, QString::fromStdString(saved), QStringLiteral("Full Report"));
+
+    EXPECT_EQ(pdfInfo(saved, "Pages"), "3");
+    EXPECT_EQ(pdfInfo(saved, "Title"), "Full Report");
+    EXPECT_EQ(pdfInfo(saved, "Page size"), "612 x 792 pts (letter)"); // the page, no margins
+    const std::string text = run("pdftotext -layout " + saved + " -");
+    EXPECT_NE(text.find("Household Inventory"), std::string::npos) << text;
+    EXPECT_NE(text.find("p3 r2 Caf\xC3\xA9"), std::string::npos) << text; // UTF-8 out
+    // Every font is embedded: pdffonts' "emb" column reads "yes" on each font line.
+    const std::string fonts = run("pdffonts " + saved);
+    const size_t table = fonts.find("---");
+    ASSERT_NE(table, std::string::npos) << fonts;
+    int fontLines = 0;
+    size_t at = fonts.find('\n', table);
+    while (at != std::string::npos && at + 1 < fonts.size()) {
+        const size_t end = fonts.find('\n', at + 1);
+        const std::string line = fonts.substr(at + 1, end - at - 1);
+        if (!line.empty()) {
+            ++fontLines;
+            EXPECT_NE(line.find(" yes "), std::string::npos) << line;
+        }
+        at = end;
+    }
+    EXPECT_GE(fontLines, 2) << fonts;
+
+    // Painted straight onto a PDF while the report runs, the pages are the same.
+    const std::string direct = folder.file("direct.pdf");
+    {
+        QPdfWriter pdf(QString::fromStdString(direct));
+        pdf.setPageLayout(
+            QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF()));
+        reports::PaintingCanvas canvas(pdf);
+        layOutPages(canvas, 3);
+        canvas.finish();
+    }
+    EXPECT_EQ(run("pdftotext -layout " + direct + " -"), text);
+}
+
+TEST(SavePdf, AFailedSaveLeavesTheOldFile) {
+    test_support::TempFolder folder;
+    const ReportPages report = recorded(40, 50);
+    const std::string path = folder.file("report.pdf");
+    test_support::writeAll(path, "the old file");
+
+    // A full disk: the new file cannot grow past a few kilobytes.
+    {
+        test_support::FileSizeLimit limit(4096);
+        ASSERT_TRUE(limit.ok());
+        EXPECT_THROW(reports::SavePdf(report, QString::fromStdString(path), QString()),
+                     reports::PrintError);
+    }
+    EXPECT_EQ(test_support::readAll(path), "the old file");
+
+    try {
+        reports::SavePdf(report, QString::fromStdString(folder.file("no/such/folder/r.pdf")),
+                         QString());
+        ADD_FAILURE() << "saved into a folder that does not exist";
+    } catch (const reports::PrintError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("no/such/folder/r.pdf")))
+            << e.message().toStdString();
+    }
+    EXPECT_THROW(reports::SavePdf(ReportPages(), QString::fromStdString(path), QString()),
+                 reports::PrintError);
+}
+
+} // namespace
