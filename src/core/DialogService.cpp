@@ -20,7 +20,7 @@ DialogService::~DialogService() = default;
 
 int ScriptedDialogService::pendingAnswers() const {
     return static_cast<int>(fileNames_.size() + fonts_.size() + colors_.size() +
-                            printerSetups_.size());
+                            printerSetups_.size() + printers_.size());
 }
 
 void ScriptedDialogService::clear() {
@@ -28,10 +28,12 @@ void ScriptedDialogService::clear() {
     fonts_.clear();
     colors_.clear();
     printerSetups_.clear();
+    printers_.clear();
     fileDialogs_.clear();
     fontDialogs_.clear();
     colorDialogs_.clear();
     printerSetupCount_ = 0;
+    printDialogs_.clear();
 }
 
 QString ScriptedDialogService::takeFileName(FileDialogKind kind, const FileDialogRequest& request) {
@@ -60,6 +62,11 @@ std::optional<QColor> ScriptedDialogService::getColor(const ColorDialogRequest& 
 bool ScriptedDialogService::printerSetup() {
     ++printerSetupCount_;
     return takeFront(printerSetups_, "printer setup");
+}
+
+std::optional<PrintTarget> ScriptedDialogService::choosePrinter(const PrintDialogRequest& request) {
+    printDialogs_.push_back(request);
+    return takeFront(printers_, "print dialog: " + request.title.toStdString());
 }
 
 } // namespace core

@@ -8,7 +8,9 @@
 #include <optional>
 #include <vector>
 
-// The file, font, color and printer-setup dialogs of the program go through a DialogService,
+class QPagedPaintDevice;
+
+// The file, font, color, printer-setup and print dialogs of the program go through a DialogService,
 // like the message boxes go through the MessageService. The running program shows the real
 // dialogs; tests queue the user's choices in advance and never wait on a modal dialog.
 namespace core {
@@ -47,6 +49,22 @@ struct ColorDialogRequest {
     QColor color{Qt::black};
 };
 
+// A print job about to start, as its print dialog shows it.
+struct PrintDialogRequest {
+    QString title{};  // the job's name, shown by the print queue
+    int fromPage = 1; // the pages the job prints, counted from 1
+    int toPage = 1;
+    bool oneCopy = false; // the dialog starts at one copy, whatever the last job had
+};
+
+// Where the user sent a print job.
+struct PrintTarget {
+    QPagedPaintDevice* device = nullptr; // the printer, or the file it prints to
+    // Copies the program must draw itself: 1 where the device makes the copies.
+    int copies = 1;
+    bool color = true; // false where the user chose grey
+};
+
 class DialogService {
 public:
     virtual ~DialogService();
@@ -60,6 +78,10 @@ public:
     virtual std::optional<QColor> getColor(const ColorDialogRequest& request) = 0;
     // Lets the user choose the printer and its paper; true when the user confirms.
     virtual bool printerSetup() = 0;
+    // Lets the user choose where a job is printed: a printer or, where the desktop offers one
+    // (always where no printer exists), a PDF file. Nothing when the user cancels. The device
+    // belongs to the service and stays valid until its next dialog.
+    virtual std::optional<PrintTarget> choosePrinter(const PrintDialogRequest& request) = 0;
 };
 
 enum class FileDialogKind { Open, Save };
@@ -80,6 +102,8 @@ public:
     void queueFont(const std::optional<FontChoice>& choice) { fonts_.push_back(choice); }
     void queueColor(const std::optional<QColor>& color) { colors_.push_back(color); }
     void queuePrinterSetup(bool accepted) { printerSetups_.push_back(accepted); }
+    // Nothing answers as Cancel.
+    void queuePrinter(const std::optional<PrintTarget>& target) { printers_.push_back(target); }
 
     // Answers not yet taken, of all kinds together.
     int pendingAnswers() const;
@@ -88,6 +112,7 @@ public:
     const std::vector<FontDialogRequest>& fontDialogs() const { return fontDialogs_; }
     const std::vector<ColorDialogRequest>& colorDialogs() const { return colorDialogs_; }
     int printerSetups() const { return printerSetupCount_; }
+    const std::vector<PrintDialogRequest>& printDialogs() const { return printDialogs_; }
     void clear();
 
     QString getOpenFileName(const FileDialogRequest& request) override;
@@ -95,6 +120,7 @@ public:
     std::optional<FontChoice> getFont(const FontDialogRequest& request) override;
     std::optional<QColor> getColor(const ColorDialogRequest& request) override;
     bool printerSetup() override;
+    std::optional<PrintTarget> choosePrinter(const PrintDialogRequest& request) override;
 
 private:
     QString takeFileName(FileDialogKind kind, const FileDialogRequest& request);
@@ -103,11 +129,13 @@ private:
     std::deque<std::optional<FontChoice>> fonts_;
     std::deque<std::optional<QColor>> colors_;
     std::deque<bool> printerSetups_;
+    std::deque<std::optional<PrintTarget>> printers_;
 
     std::vector<FileDialogAsked> fileDialogs_;
     std::vector<FontDialogRequest> fontDialogs_;
     std::vector<ColorDialogRequest> colorDialogs_;
     int printerSetupCount_ = 0;
+    std::vector<PrintDialogRequest> printDialogs_;
 };
 
 } // namespace core

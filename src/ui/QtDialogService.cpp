@@ -20,6 +20,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace ui {
 
 namespace {
@@ -232,6 +234,31 @@ bool QtDialogService::printerSetup() {
         if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok)) ok->setText(QObject::tr("OK"));
     }
     return dialog.exec() == QDialog::Accepted;
+}
+
+std::optional<core::PrintTarget>
+QtDialogService::choosePrinter(const core::PrintDialogRequest& request) {
+    QPrinter& printer = *printer_;
+    printer.setDocName(request.title);
+    if (request.oneCopy) printer.setCopyCount(1);
+    printer.setPrintRange(QPrinter::AllPages);
+    printer.setFromTo(0, 0);
+    QPrintDialog dialog(&printer, QtMessageService::currentOwner());
+    // The command has chosen the pages already; the dialog chooses the printer, or the PDF
+    // file it offers in its list (the only entry where no printer is installed), the paper
+    // and the copies.
+    dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize |
+                      QAbstractPrintDialog::PrintCollateCopies);
+    dialog.setWindowTitle(
+        request.fromPage == request.toPage
+            ? QObject::tr("Print Page %1").arg(request.fromPage)
+            : QObject::tr("Print Pages %1 to %2").arg(request.fromPage).arg(request.toPage));
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    // A printer makes its copies itself; a file gets them drawn one after another.
+    return core::PrintTarget{
+        .device = &printer,
+        .copies = printer.supportsMultipleCopies() ? 1 : std::max(1, printer.copyCount()),
+        .color = printer.colorMode() == QPrinter::Color};
 }
 
 } // namespace ui

@@ -24,6 +24,8 @@ public:
     std::optional<core::FontChoice> getFont(const core::FontDialogRequest& request) override;
     std::optional<QColor> getColor(const core::ColorDialogRequest& request) override;
     bool printerSetup() override;
+    std::optional<core::PrintTarget>
+    choosePrinter(const core::PrintDialogRequest& request) override;
 
 private:
     std::unique_ptr<QPrinter> ownPrinter_;

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -332,6 +333,36 @@ private slots:
         QCOMPARE(title, QStringLiteral("Printer Setup"));
         // Setting up prints nothing, so the button does not say it does.
         QCOMPARE(confirm, QStringLiteral("OK"));
+    }
+
+    void printDialogHandsOverThePrinterChosen() {
+        QTemporaryDir folder;
+        QPrinter printer;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(folder.filePath(QStringLiteral("page.pdf")));
+        printer.setCopyCount(3);
+        ui::QtDialogService service(&printer);
+
+        QString title;
+        whenModal<QPrintDialog>([&](QPrintDialog* dialog) {
+            title = dialog->windowTitle();
+            dialog->accept();
+        });
+        const std::optional<core::PrintTarget> target = service.choosePrinter(
+            {.title = QStringLiteral("Full Report"), .fromPage = 2, .toPage = 2, .oneCopy = true});
+        QVERIFY(target.has_value());
+        QCOMPARE(title, QStringLiteral("Print Page 2"));
+        QCOMPARE(target->device, static_cast<QPagedPaintDevice*>(&printer));
+        QCOMPARE(printer.docName(), QStringLiteral("Full Report"));
+        // A file makes no copies of its own: the one copy asked is drawn once.
+        QCOMPARE(target->copies, 1);
+
+        whenModal<QPrintDialog>([&](QPrintDialog* dialog) {
+            title = dialog->windowTitle();
+            dialog->reject();
+        });
+        QVERIFY(!service.choosePrinter({.fromPage = 1, .toPage = 5}).has_value());
+        QCOMPARE(title, QStringLiteral("Print Pages 1 to 5"));
     }
 };
 

@@ -24,7 +24,8 @@ TEST(ScriptedDialogs, AnswersEachKindFromItsOwnQueueAndRecordsTheRequests) {
     dialogs.queueFont(core::FontChoice{QFont(QStringLiteral("Times New Roman"), 12), Qt::blue});
     dialogs.queueFont(std::nullopt);
     dialogs.queuePrinterSetup(false);
-    EXPECT_EQ(dialogs.pendingAnswers(), 6);
+    dialogs.queuePrinter(std::nullopt);
+    EXPECT_EQ(dialogs.pendingAnswers(), 7);
 
     // Asked in another order than queued: each kind keeps its own order.
     EXPECT_EQ(dialogs.getColor({.color = Qt::white}), QColor(Qt::red));
@@ -41,6 +42,7 @@ TEST(ScriptedDialogs, AnswersEachKindFromItsOwnQueueAndRecordsTheRequests) {
             .isEmpty());
     EXPECT_FALSE(dialogs.getFont({}).has_value());
     EXPECT_FALSE(dialogs.printerSetup());
+    EXPECT_FALSE(dialogs.choosePrinter({.title = QStringLiteral("Full Report")}).has_value());
     EXPECT_EQ(dialogs.pendingAnswers(), 0);
 
     ASSERT_EQ(dialogs.fileDialogs().size(), 2u);
@@ -54,6 +56,8 @@ TEST(ScriptedDialogs, AnswersEachKindFromItsOwnQueueAndRecordsTheRequests) {
     ASSERT_EQ(dialogs.colorDialogs().size(), 1u);
     EXPECT_EQ(dialogs.colorDialogs()[0].color, QColor(Qt::white));
     EXPECT_EQ(dialogs.printerSetups(), 1);
+    ASSERT_EQ(dialogs.printDialogs().size(), 1u);
+    EXPECT_EQ(dialogs.printDialogs()[0].title, QStringLiteral("Full Report"));
 }
 
 TEST(ScriptedDialogs, FailsLoudlyOnADialogWithNothingQueued) {
@@ -64,6 +68,7 @@ TEST(ScriptedDialogs, FailsLoudlyOnADialogWithNothingQueued) {
     EXPECT_THROW(dialogs.getSaveFileName(openDatabase()), std::logic_error);
     EXPECT_THROW(dialogs.getFont({}), std::logic_error);
     EXPECT_THROW(dialogs.printerSetup(), std::logic_error);
+    EXPECT_THROW(dialogs.choosePrinter({}), std::logic_error);
     EXPECT_EQ(dialogs.pendingAnswers(), 1);
     // What was asked is on record even when it failed.
     EXPECT_EQ(dialogs.fileDialogs().size(), 2u);
