@@ -14,9 +14,9 @@ namespace reports {
 namespace {
 
 // Records what the canvas asks a drawing output to draw.
-class RecordingCanvas : public PageCanvas {
+class TracingCanvas : public PageCanvas {
 public:
-    RecordingCanvas() : PageCanvas(8.5, 11) { setDrawing(true); }
+    TracingCanvas() : PageCanvas(8.5, 11) { setDrawing(true); }
 
     struct Text {
         QRectF rect;
@@ -99,7 +99,7 @@ TEST(PageCanvas, LinesLeftFollowTheFontAndTheCursor) {
 // Texts land inside their stop's inner margins with the stop's alignment; box lines go
 // around the stops used on the line only, and only when the line ends.
 TEST(PageCanvas, TabStopsPlaceTextAndDrawTheirBoxes) {
-    RecordingCanvas canvas;
+    TracingCanvas canvas;
     canvas.beginPage();
     canvas.setSection(1, 10);
     canvas.addTab({.left = 0.5, .width = 2, .justify = Justify::Left, .boxes = BoxAll});
@@ -132,7 +132,7 @@ TEST(PageCanvas, TabStopsPlaceTextAndDrawTheirBoxes) {
 }
 
 TEST(PageCanvas, FootersKeepInsideTheMarginsAndPagesAreNumbered) {
-    RecordingCanvas canvas;
+    TracingCanvas canvas;
     canvas.setMargins(0.5, 0.5, 0.75, 1);
     canvas.beginPage();
     canvas.setSection(10, 10.5);
