@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstddef>
+#include <limits>
 
 namespace core {
 
@@ -39,6 +41,28 @@ std::string FormatThousands(double number, int width, int decimals) {
     }
     if (text.size() > 1 && text[0] == '-' && text[1] == ',') text.erase(1, 1);
     return PadLeft(text, width);
+}
+
+std::string FormatForDisplay(double number, int decimals, bool thousands) {
+    if (!std::isfinite(number)) return {};
+    constexpr int kExactDigits = std::numeric_limits<double>::digits10;
+    static_assert(kExactDigits == 15, "the bound below is 10 to this power");
+    if (std::fabs(number) < 1e15) {
+        return thousands ? FormatThousands(number, 1, decimals) : FormatFixed(number, 1, decimals);
+    }
+    // "d.dddddddddddddde+NNN": 15 significant digits, then the zeros at the end are dropped.
+    char buffer[32];
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, number,
+                                            std::chars_format::scientific, kExactDigits - 1);
+    if (error != std::errc()) return {};
+    const std::string text(buffer, end);
+    const size_t e = text.find('e');
+    std::string mantissa = text.substr(0, e);
+    if (mantissa.find('.') != std::string::npos) {
+        mantissa.erase(mantissa.find_last_not_of('0') + 1);
+        if (mantissa.back() == '.') mantissa.pop_back();
+    }
+    return mantissa + 'E' + text.substr(e + 1);
 }
 
 std::string TrimBlanks(std::string_view text) {

@@ -15,6 +15,13 @@ std::string FormatFixed(double number, int width, int decimals);
 // As FormatFixed, with "," between each group of three digits left of the point.
 std::string FormatThousands(double number, int width, int decimals);
 
+// A number as a window shows it: as FormatThousands (with `thousands`) or FormatFixed, width 1,
+// while its whole part has at most 15 digits, all of which a double holds exactly. A larger one
+// (a table written elsewhere may hold "1E300") is shown in exponent form with at most 15
+// significant digits ("1E+300", "-2.5E+21"): hundreds of digits, most of them made up by the
+// conversion, would run out of any label or cell. Empty for a value that is not finite.
+std::string FormatForDisplay(double number, int decimals, bool thousands);
+
 // The text without leading and trailing blanks; only the character 32 counts as a blank.
 std::string TrimBlanks(std::string_view text);
 

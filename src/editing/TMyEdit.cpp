@@ -617,9 +617,11 @@ void TMyEdit::CalcTotals() {
     const auto quantity = editing::ReadWholeNumber(numberBytes(ui->Quantity->text()));
     const auto total = [&](QLineEdit* amount) {
         const auto value = editing::ReadDecimal(numberBytes(amount->text()));
-        // Text that is not a number has no total; the update refuses it.
+        // Text that is not a number has no total; the update refuses it. A total too large for
+        // a double has none either.
         if (!quantity || !value) return QString();
-        return QString::fromStdString(core::FormatThousands(*quantity * *value, 1, 2) + " ");
+        const std::string text = core::FormatForDisplay(*quantity * *value, 2, true);
+        return text.empty() ? QString() : QString::fromStdString(text + " ");
     };
     ui->TotCostLabel->setText(total(ui->Cost));
     ui->TotRepCostLabel->setText(total(ui->RepCost));

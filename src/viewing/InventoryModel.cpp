@@ -32,13 +32,14 @@ bool isNumber(int catalogueNumber) {
 }
 
 // An amount as the grid shows it: always two decimals, so that a column of amounts lines up
-// ("1237.30" above "1099.00", not "1237.3" above "1099"). The engine's text is the shortest
-// form; what is not a number (an empty field) is shown as it is.
+// ("1237.30" above "1099.00", not "1237.3" above "1099"), and a huge one that a table written
+// elsewhere may hold ("1E300") in exponent form that fits the cell. The engine's text is the
+// shortest form; what is not a number (an empty field) is shown as it is.
 QString amountText(const QString& engineText) {
     bool ok = false;
     const double value = engineText.toDouble(&ok); // the engine writes "." and no grouping
     if (!ok) return engineText;
-    return QString::fromStdString(core::FormatFixed(value, 1, 2));
+    return QString::fromStdString(core::FormatForDisplay(value, 2, false));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <ostream>
 #include <string>
 
@@ -60,6 +61,30 @@ INSTANTIATE_TEST_SUITE_P(Cases, NumberFormat, testing::ValuesIn(kNumberCases),
                          [](const testing::TestParamInfo<NumberCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// What windows show: the fixed form while the whole part has at most 15 digits, which a double
+// holds exactly, and the exponent form with 15 significant digits after that.
+TEST(TextRoutines, FormatForDisplayKeepsHugeNumbersShort) {
+    struct Case {
+        const char* name;
+        double number;
+        int decimals;
+        bool thousands;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"ordinary amount", 1234.5, 2, true, "1,234.50"},
+        {"whole part of 15 digits stays fixed", 999999999999999.0, 0, true, "999,999,999,999,999"},
+        {"16 digits take the exponent form", 1e15, 2, false, "1E+15"},
+        {"another tool's 1E300", 1e300, 2, false, "1E+300"},
+        {"negative", -2.5e21, 2, true, "-2.5E+21"},
+        // 2147483647 x 999999999999 = 2147483646997852516353: cut to 15 digits, the 16th a 2.
+        {"15 significant digits", 2147483647.0 * 999999999999.0, 2, true, "2.14748364699785E+21"},
+        {"infinity has no form", std::numeric_limits<double>::infinity(), 2, true, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(core::FormatForDisplay(c.number, c.decimals, c.thousands), c.expected) << c.name;
+}
 
 TEST(TextRoutines, TrimBlanksRemovesSpacesOnly) {
     EXPECT_EQ(core::TrimBlanks("  a b  "), "a b");

@@ -332,6 +332,11 @@ TEST_F(EditWindowTest, TotalsAreQuantityTimesEachAmountWithThousandsSeparators) 
         // The largest quantity times the longest amount the boxes take: 33 characters that
         // must be read whole. nullptr: the digits are the double's, only the fit is checked.
         {"2147483647 x 999999999999", "2147483647", "999999999999", nullptr},
+        // An amount in exponent form, as another dBASE tool may store it: the total in the same
+        // form, not 400 characters of which the label shows the end.
+        {"2 x 1E300 = 2E300", "2", "1E300", "2E+300 "},
+        // 9999 x 1E305 is past the largest double: no total rather than "inf".
+        {"9999 x 1E305 is no number", "9999", "1E305", ""},
     };
     auto w = open(TMyEdit::AddMode);
     child<QTabWidget>(*w, "MyTabbedNoteBook")->setCurrentIndex(1);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <stdexcept>
 
@@ -91,6 +92,32 @@ TEST(InventoryModel, ShowsEveryFieldUnderItsTitleAsTheTableHoldsIt) {
     const QVariant money = model.data(model.index(0, kCost), Qt::TextAlignmentRole);
     EXPECT_TRUE(money.toInt() & Qt::AlignRight);
     EXPECT_FALSE(model.data(model.index(0, kItem), Qt::TextAlignmentRole).isValid());
+}
+
+// Another dBASE tool may store an amount in exponent form; the cell shows it short, in exponent
+// form, not as the 303 characters of its fixed form cut at the cell's edge.
+TEST(InventoryModel, AHugeAmountShowsInExponentForm) {
+    QTemporaryDir dir;
+    const std::string path = dir.filePath(QStringLiteral("HOME.DBF")).toStdString();
+    Table::create(path, core::InventoryColumns());
+    uint64_t costAt = 0;
+    {
+        Table t;
+        t.openFile(path, ShareMode::Exclusive, Access::ReadWrite);
+        t.insert();
+        t.setText(kItem, "Painting");
+        t.post();
+        costAt = t.headerLength() + static_cast<uint64_t>(t.field(kCost).offset);
+    }
+    {
+        std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(static_cast<std::streamoff>(costAt));
+        file << "       1E300"; // the field's 12 characters, right-aligned
+    }
+    Table t;
+    t.openFile(path, ShareMode::Shared, Access::ReadOnly);
+    InventoryModel model(t, defaultNames());
+    EXPECT_EQ(cell(model, 0, kCost), text("1E+300"));
 }
 
 TEST(InventoryModel, ColumnsFollowTheConfiguredFieldsAndTitles) {
