@@ -5,9 +5,11 @@ set -euo pipefail
 packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-svg-dev libgl-dev
+    zlib1g-dev        # the recorded pages of a report are kept deflated
     libgtest-dev libgmock-dev libbenchmark-dev
     fpc fp-units-db   # an independent dBASE reader and writer for the interoperability tests
     fonts-liberation2 # metric-compatible faces for Arial and Courier New
+    poppler-utils     # the report PDF tests read the files back (pdftotext, pdffonts, pdfinfo)
     desktop-file-utils appstream # validate the desktop entry and the metainfo
 )
 if [ "${1:-}" = "--with-extras" ]; then
