@@ -86,15 +86,17 @@ void PageCanvas::setFont(const ReportFont& font) {
         current_ = metrics.get();
         fonts_.push_back(std::move(metrics));
     }
+    lineHeight_ = current_->lineHeight;
     if (drawing_) drawFont(current_->font);
+}
+
+double PageCanvas::defaultLineHeight() const {
+    metrics();
+    return lineHeight_;
 }
 
 const ReportFont& PageCanvas::font() const {
     return metrics().font;
-}
-
-double PageCanvas::lineHeight() const {
-    return metrics().lineHeight;
 }
 
 double PageCanvas::textWidth(std::string_view text) const {

@@ -58,7 +58,7 @@ public:
 
     // The current font and the height of one of its lines, in inches.
     const ReportFont& font() const;
-    double lineHeight() const;
+    double lineHeight() const { return current_ ? lineHeight_ : defaultLineHeight(); }
     // The top of the line the next text goes on, in inches from the top of the page.
     double cursor() const { return cursor_; }
     double sectionTop() const { return sectionTop_; }
@@ -96,6 +96,7 @@ private:
     struct Metrics;
 
     const Metrics& metrics() const;
+    double defaultLineHeight() const;
     void drawBoxes();
 
     double pageWidth_;
@@ -115,6 +116,7 @@ private:
     // A report uses at most five fonts: each is measured once and kept for the run.
     std::vector<std::unique_ptr<Metrics>> fonts_;
     const Metrics* current_ = nullptr;
+    double lineHeight_ = 0; // of the current font, asked for on every line
 };
 
 } // namespace reports

@@ -98,8 +98,9 @@ private:
     void setOneLineTabs() { setTabs(lines_.body(1), Justify::Left, Justify::Left, boxes_); }
     // The longest start of the text no wider than `width` inches in the current font.
     std::string_view fit(std::string_view text, double width) const;
-    // The text cut or padded to exactly `chars` characters.
-    void appendPiece(std::string_view text, int chars, bool alignRight, std::string& out) const;
+    // Makes the text appended to `out` from `start` on exactly `chars` characters: cut, or
+    // padded on the left (alignRight) or on the right.
+    static void fitPiece(std::string& out, size_t start, int chars, bool alignRight);
 
     const ReportDefinition& definition_;
     const core::Settings& settings_;
@@ -134,7 +135,6 @@ private:
     long progress_ = 0;
 
     std::string scratch_;
-    std::string piece_;
     std::string value1_;
     std::string value2_;
 };
@@ -304,13 +304,13 @@ void ReportRun::columnHeaders() {
         canvas_.newLine();
         return;
     }
-    scratch_.clear();
+    std::string& out = file_->line();
     for (size_t i = 0; i < line.size(); ++i) {
-        const bool named = line[i].kind == ReportItem::Kind::Value;
-        appendPiece(named ? displayName(items[i]) : std::string_view(), line[i].chars, false,
-                    scratch_);
+        const size_t start = out.size();
+        if (line[i].kind == ReportItem::Kind::Value) out.append(displayName(items[i]));
+        fitPiece(out, start, line[i].chars, false);
     }
-    writeLine(scratch_);
+    file_->endLine();
     canvas_.newLine();
 }
 
@@ -338,13 +338,13 @@ void ReportRun::recordLine(const PrintLine& line) {
             canvas_.printTab(fit(scratch_, column.width - 2 * kInnerMargin));
         }
     } else {
-        scratch_.clear();
+        std::string& out = file_->line();
         for (const PrintColumn& column : line) {
-            piece_.clear();
-            lines_.appendText(column, record, piece_);
-            appendPiece(piece_, column.chars, column.kind == ReportItem::Kind::Label, scratch_);
+            const size_t start = out.size();
+            lines_.appendText(column, record, out);
+            fitPiece(out, start, column.chars, column.kind == ReportItem::Kind::Label);
         }
-        writeLine(scratch_);
+        file_->endLine();
     }
     canvas_.newLine();
 }
@@ -494,13 +494,13 @@ void ReportRun::totalsLine(const ReportTotals& totals) {
             canvas_.printTab(fit(scratch_, column.width - 2 * kInnerMargin));
         }
     } else {
-        scratch_.clear();
+        std::string& out = file_->line();
         for (const PrintColumn& column : line) {
-            piece_.clear();
-            lines_.appendText(column, totals, piece_);
-            appendPiece(piece_, column.chars, column.kind == ReportItem::Kind::Label, scratch_);
+            const size_t start = out.size();
+            lines_.appendText(column, totals, out);
+            fitPiece(out, start, column.chars, column.kind == ReportItem::Kind::Label);
         }
-        writeLine(scratch_);
+        file_->endLine();
     }
     canvas_.newLine();
 }
@@ -561,14 +561,15 @@ std::string_view ReportRun::fit(std::string_view text, double width) const {
     return text.substr(0, low);
 }
 
-void ReportRun::appendPiece(std::string_view text, int chars, bool alignRight,
-                            std::string& out) const {
+void ReportRun::fitPiece(std::string& out, size_t start, int chars, bool alignRight) {
     const size_t width = static_cast<size_t>(std::max(chars, 0));
-    text = text.substr(0, std::min(text.size(), width));
-    const size_t padding = width - text.size();
-    if (alignRight) out.append(padding, ' ');
-    out.append(text);
-    if (!alignRight) out.append(padding, ' ');
+    const size_t length = out.size() - start;
+    if (length >= width)
+        out.resize(start + width);
+    else if (alignRight)
+        out.insert(start, width - length, ' ');
+    else
+        out.append(width - length, ' ');
 }
 
 } // namespace

@@ -6,16 +6,9 @@
 
 namespace reports {
 
-namespace {
-
-// Lines are gathered and written in blocks of this size: a report of a million records writes
-// tens of millions of short lines.
-constexpr size_t kBlockSize = 1 << 20;
-
-} // namespace
-
 ReportTextFile::ReportTextFile(const QString& path) : path_(path), file_(path) {
-    if (!file_.open(QIODevice::WriteOnly)) {
+    // Whole blocks are written at once: Qt's own buffer would only copy them again.
+    if (!file_.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         throw ReportError(QStringLiteral("%1 could not be created: %2.")
                               .arg(QDir::toNativeSeparators(path_), file_.errorString()));
     }
@@ -26,16 +19,18 @@ ReportTextFile::~ReportTextFile() {
     if (file_.isOpen()) file_.cancelWriting();
 }
 
-void ReportTextFile::writeLine(std::string_view line) {
-    buffer_.append(line);
-    buffer_.append("\r\n");
-    if (buffer_.size() >= kBlockSize) flush();
-}
-
 void ReportTextFile::flush() {
     if (buffer_.empty()) return;
-    const auto size = static_cast<qint64>(buffer_.size());
-    if (file_.write(buffer_.data(), size) != size) fail();
+    // A write can stop short (the disk filled up as it went); the next one then fails with the
+    // system's reason.
+    const char* data = buffer_.data();
+    auto left = static_cast<qint64>(buffer_.size());
+    while (left > 0) {
+        const qint64 written = file_.write(data, left);
+        if (written <= 0) fail();
+        data += written;
+        left -= written;
+    }
     buffer_.clear();
 }
 
