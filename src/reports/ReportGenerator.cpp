@@ -1,6 +1,7 @@
 #include "reports/ReportGenerator.h"
 
 #include "core/DateFormats.h"
+#include "core/FieldCatalogue.h"
 #include "core/Settings.h"
 #include "core/TextFormat.h"
 #include "dbase/Table.h"
@@ -166,8 +167,15 @@ ReportRun::ReportRun(const ReportDefinition& definition, const core::Settings& s
     // Records are grouped by the first one or two sort levels that name a field.
     if (definition.Level1Group) {
         std::vector<int> levels;
-        for (const int number : settings.SortLevels)
+        for (const int number : settings.SortLevels) {
+            if (number > core::kFieldCount) {
+                throw ReportError(QStringLiteral("The sort order names field number %1; fields "
+                                                 "are numbered 1 to %2.")
+                                      .arg(number)
+                                      .arg(core::kFieldCount));
+            }
             if (number > 0) levels.push_back(number);
+        }
         if (!levels.empty()) groupField1_ = ReportLines::tableField(table, levels[0]);
         if (levels.size() > 1 && definition.Level2Group)
             groupField2_ = ReportLines::tableField(table, levels[1]);

@@ -626,6 +626,7 @@ TEST(ReportGenerator, DefinitionsThatCannotBePrintedAreRefusedBeforeAnyPage) {
         const char* name;
         ReportDefinition definition;
         const char* message;
+        core::SortLevels levels = {12, 0, 0, 0};
     } cases[] = {
         {"field number 0", set("Medium Report", [](auto& d) { d.BodyLines[1][2].ItemNumber = 0; }),
          "Line 2 of the report prints field number 0; fields are numbered 1 to 22."},
@@ -643,12 +644,18 @@ TEST(ReportGenerator, DefinitionsThatCannotBePrintedAreRefusedBeforeAnyPage) {
         {"margins wider than the page",
          set("Full Report", [](auto& d) { d.LeftMargin = d.RightMargin = 4.25; }),
          "The report's left and right margins leave no room on the page."},
+        {"a sort level that is no field",
+         builtIn("Medium Report"),
+         "The sort order names field number 23; fields are numbered 1 to 22.",
+         {0, 23, 0, 0}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ScriptedProgress progress;
         PageCanvas canvas(kPageWidth, kPageHeight);
-        ReportGenerator generator(c.definition, core::Settings{}, IntlSettings{}, kToday);
+        core::Settings settings;
+        settings.SortLevels = c.levels;
+        ReportGenerator generator(c.definition, settings, IntlSettings{}, kToday);
         const QString path = house.filePath("BAD.TXT");
         try {
             generator.writeTextFile(house.table, canvas, path, progress);
