@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QPen>
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -20,6 +22,10 @@ namespace {
 // Positions are kept in whole units of 1/1200 inch, the resolution the page model measures
 // at: finer than any printer's dot, and a page's coordinates fit in two varint bytes.
 constexpr double kUnitsPerInch = PageCanvas::kMeasureDpi;
+
+// zlib's level: the lists are small and repetitive, and a higher level gains a tenth in size
+// for three times the time.
+constexpr int kCompressionLevel = 1;
 
 // Box lines are a hundredth of an inch thick on paper, and never thinner than one dot of the
 // device they are drawn on, so they do not fade away in a small zoom.
@@ -74,29 +80,94 @@ Qt::Alignment alignmentFromCode(uint8_t code) {
     return alignment;
 }
 
-void putUnsigned(QByteArray& out, uint32_t value) {
-    while (value >= 0x80) {
-        out.append(static_cast<char>((value & 0x7F) | 0x80));
-        value >>= 7;
+// A page is stored as its list's length (4 bytes, little-endian) and the list deflated by
+// zlib. One deflate stream serves every page of the thread: setting up a fresh one costs more
+// than compressing a page.
+class Deflater {
+public:
+    Deflater() { ok_ = deflateInit(&stream_, kCompressionLevel) == Z_OK; }
+    ~Deflater() {
+        if (ok_) deflateEnd(&stream_);
     }
-    out.append(static_cast<char>(value));
+    Deflater(const Deflater&) = delete;
+    Deflater& operator=(const Deflater&) = delete;
+
+    QByteArray compress(const std::string& list) {
+        if (!ok_ || deflateReset(&stream_) != Z_OK)
+            throw std::runtime_error("The report's pages cannot be compressed.");
+        const auto size = static_cast<uLong>(list.size());
+        QByteArray page(static_cast<qsizetype>(4 + deflateBound(&stream_, size)),
+                        Qt::Uninitialized);
+        for (int i = 0; i < 4; ++i)
+            page[i] = static_cast<char>((size >> (8 * i)) & 0xFF);
+        stream_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(list.data()));
+        stream_.avail_in = static_cast<uInt>(size);
+        stream_.next_out = reinterpret_cast<Bytef*>(page.data() + 4);
+        stream_.avail_out = static_cast<uInt>(page.size() - 4);
+        if (deflate(&stream_, Z_FINISH) != Z_STREAM_END)
+            throw std::runtime_error("The report's pages cannot be compressed.");
+        page.truncate(static_cast<qsizetype>(4 + stream_.total_out));
+        page.squeeze();
+        return page;
+    }
+
+private:
+    z_stream stream_{};
+    bool ok_ = false;
+};
+
+// The list of a stored page; empty for a page that does not inflate to its stored length
+// (which only a fault of ours could cause).
+std::string inflatePage(const QByteArray& page) {
+    if (page.size() < 4) return {};
+    uLong size = 0;
+    for (int i = 0; i < 4; ++i)
+        size |= static_cast<uLong>(static_cast<uint8_t>(page[i])) << (8 * i);
+    std::string list(size, '\0');
+    uLongf inflated = size;
+    if (uncompress(reinterpret_cast<Bytef*>(list.data()), &inflated,
+                   reinterpret_cast<const Bytef*>(page.constData() + 4),
+                   static_cast<uLong>(page.size() - 4)) != Z_OK ||
+        inflated != size)
+        return {};
+    return list;
 }
 
-// Inches to whole units, zigzag-coded so that the odd position left of or above the page
-// (a box line of a column that starts at the edge) costs no more than one on it. Positions
-// are held within +-1,000 inches: nothing the page model draws comes near it.
-void putPosition(QByteArray& out, double inches) {
-    const double units = std::clamp(std::round(inches * kUnitsPerInch), -1.2e6, 1.2e6);
-    const auto value = static_cast<int32_t>(units);
+void putUnsigned(std::string& out, uint32_t value) {
+    while (value >= 0x80) {
+        out.push_back(static_cast<char>((value & 0x7F) | 0x80));
+        value >>= 7;
+    }
+    out.push_back(static_cast<char>(value));
+}
+
+// Inches to whole units. Positions are held within +-1,000 inches: nothing the page model
+// draws comes near it.
+int32_t units(double inches) {
+    return static_cast<int32_t>(std::clamp(std::round(inches * kUnitsPerInch), -1.2e6, 1.2e6));
+}
+
+// A number that may be negative, zigzag-coded so that a small step back costs no more than
+// a small step forward.
+void putSigned(std::string& out, int32_t value) {
     putUnsigned(out, (static_cast<uint32_t>(value) << 1) ^ static_cast<uint32_t>(value >> 31));
+}
+
+// Each operation's four numbers are written as their differences from the previous operation
+// of its kind: the columns of a line repeat their widths and the lines of a page step down by
+// one line height, so most differences fit in a byte.
+void putSteps(std::string& out, ReportPages::Quad& last, const ReportPages::Quad& next) {
+    for (size_t i = 0; i < next.size(); ++i)
+        putSigned(out, next[i] - last[i]);
+    last = next;
 }
 
 // Reads a page's list. Every read is checked against its end: a list that ends early (which
 // only a fault of ours could cause) stops the page there instead of reading past it.
 class Reader {
 public:
-    explicit Reader(const QByteArray& bytes)
-        : at_(reinterpret_cast<const uint8_t*>(bytes.constData())), end_(at_ + bytes.size()) {}
+    explicit Reader(const std::string& bytes)
+        : at_(reinterpret_cast<const uint8_t*>(bytes.data())), end_(at_ + bytes.size()) {}
 
     bool atEnd() const { return at_ >= end_; }
 
@@ -111,11 +182,18 @@ public:
         return std::nullopt;
     }
 
-    std::optional<double> position() {
-        const std::optional<uint32_t> coded = unsignedValue();
-        if (!coded) return std::nullopt;
-        const auto value = static_cast<int32_t>((*coded >> 1) ^ (~(*coded & 1) + 1));
-        return value / kUnitsPerInch;
+    // The four numbers of an operation, from their differences to the last ones, in inches.
+    std::optional<std::array<double, 4>> steps(ReportPages::Quad& last) {
+        std::array<double, 4> inches{};
+        for (size_t i = 0; i < last.size(); ++i) {
+            const std::optional<uint32_t> coded = unsignedValue();
+            if (!coded) return std::nullopt;
+            const auto step = static_cast<int32_t>((*coded >> 1) ^ (~(*coded & 1) + 1));
+            last[i] =
+                static_cast<int32_t>(static_cast<uint32_t>(last[i]) + static_cast<uint32_t>(step));
+            inches[i] = last[i] / kUnitsPerInch;
+        }
+        return inches;
     }
 
     std::optional<uint8_t> byte() {
@@ -145,8 +223,10 @@ public:
 };
 
 void readPage(const QByteArray& compressed, PageVisitor& visitor) {
-    const QByteArray list = qUncompress(compressed);
+    const std::string list = inflatePage(compressed);
     Reader in(list);
+    ReportPages::Quad lastText{};
+    ReportPages::Quad lastLine{};
     while (!in.atEnd()) {
         const std::optional<uint8_t> op = in.byte();
         if (!op) return;
@@ -159,22 +239,23 @@ void readPage(const QByteArray& compressed, PageVisitor& visitor) {
         }
         case OpText:
         case OpTextUtf8: {
-            const auto x = in.position(), y = in.position(), w = in.position(), h = in.position();
+            const std::optional<std::array<double, 4>> rect = in.steps(lastText);
             const std::optional<uint8_t> alignment = in.byte();
             const std::optional<uint32_t> length = in.unsignedValue();
-            if (!x || !y || !w || !h || !alignment || !length) return;
+            if (!rect || !alignment || !length) return;
             const std::optional<QByteArray> bytes = in.bytes(*length);
             if (!bytes) return;
             const QString text = *op == OpText ? core::fromTableText(std::string_view(*bytes))
                                                : QString::fromUtf8(*bytes);
-            visitor.text(QRectF(*x, *y, *w, *h), alignmentFromCode(*alignment), text);
+            const auto [x, y, w, h] = *rect;
+            visitor.text(QRectF(x, y, w, h), alignmentFromCode(*alignment), text);
             break;
         }
         case OpLine: {
-            const auto x1 = in.position(), y1 = in.position(), x2 = in.position(),
-                       y2 = in.position();
-            if (!x1 || !y1 || !x2 || !y2) return;
-            visitor.line(QLineF(*x1, *y1, *x2, *y2));
+            const std::optional<std::array<double, 4>> ends = in.steps(lastLine);
+            if (!ends) return;
+            const auto [y1, x1, y2, x2] = *ends;
+            visitor.line(QLineF(x1, y1, x2, y2));
             break;
         }
         default:
@@ -285,11 +366,14 @@ void ReportPages::clear() {
     pages_.clear();
     fonts_.clear();
     recording_.clear();
+    pageLines_.clear();
     recordingPage_ = false;
 }
 
 void ReportPages::beginPage() {
     recording_.clear();
+    lastText_ = Quad{};
+    pageLines_.clear();
     recordingPage_ = true;
 }
 
@@ -301,38 +385,46 @@ int ReportPages::fontIndex(const ReportFont& font) {
 }
 
 void ReportPages::setFont(const ReportFont& font) {
-    recording_.append(static_cast<char>(OpFont));
+    recording_.push_back(static_cast<char>(OpFont));
     putUnsigned(recording_, static_cast<uint32_t>(fontIndex(font)));
 }
 
 void ReportPages::drawText(const QRectF& inches, Qt::Alignment alignment, const QString& text) {
     const std::optional<std::string> bytes = core::toTableText(text);
-    recording_.append(static_cast<char>(bytes ? OpText : OpTextUtf8));
-    putPosition(recording_, inches.x());
-    putPosition(recording_, inches.y());
-    putPosition(recording_, inches.width());
-    putPosition(recording_, inches.height());
-    recording_.append(static_cast<char>(alignmentCode(alignment)));
-    const QByteArray kept = bytes ? QByteArray::fromStdString(*bytes) : text.toUtf8();
+    recording_.push_back(static_cast<char>(bytes ? OpText : OpTextUtf8));
+    putSteps(recording_, lastText_,
+             {units(inches.x()), units(inches.y()), units(inches.width()), units(inches.height())});
+    recording_.push_back(static_cast<char>(alignmentCode(alignment)));
+    const std::string kept = bytes ? *bytes : text.toUtf8().toStdString();
     putUnsigned(recording_, static_cast<uint32_t>(kept.size()));
-    recording_.append(kept);
+    recording_ += kept;
 }
 
 void ReportPages::drawLine(const QLineF& inches) {
-    recording_.append(static_cast<char>(OpLine));
-    putPosition(recording_, inches.x1());
-    putPosition(recording_, inches.y1());
-    putPosition(recording_, inches.x2());
-    putPosition(recording_, inches.y2());
+    Quad line{units(inches.y1()), units(inches.x1()), units(inches.y2()), units(inches.x2())};
+    if (std::pair(line[2], line[3]) < std::pair(line[0], line[1]))
+        line = {line[2], line[3], line[0], line[1]};
+    pageLines_.push_back(line);
 }
 
 void ReportPages::endPage() {
     if (!recordingPage_) return;
-    // Level 6: nearly all that level 9 gains, at a third of its time.
-    QByteArray page = qCompress(recording_, 6);
-    page.squeeze();
+    // The lines go last, all black and in page order, top to bottom: each then differs
+    // little from the one before. Neighbouring boxes share their edges (the right line of one
+    // column is the left of the next, the bottom of one row the top of the next); each is kept
+    // once, which also keeps antialiased edges from darkening where they would be drawn twice.
+    std::sort(pageLines_.begin(), pageLines_.end());
+    pageLines_.erase(std::unique(pageLines_.begin(), pageLines_.end()), pageLines_.end());
+    Quad last{};
+    for (const Quad& line : pageLines_) {
+        recording_.push_back(static_cast<char>(OpLine));
+        putSteps(recording_, last, line);
+    }
+    static thread_local Deflater deflater;
+    QByteArray page = deflater.compress(recording_);
     pages_.push_back(std::move(page));
     recording_.clear();
+    pageLines_.clear();
     recordingPage_ = false;
 }
 

@@ -8,7 +8,10 @@
 #include <QSizeF>
 #include <QString>
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
+#include <string>
 #include <vector>
 
 class QPainter;
@@ -18,7 +21,7 @@ class QPainter;
 // PDF" onto a PDF file, all without running the report again.
 //
 // A page is kept as a small list of drawing operations (the fonts, texts and box lines the page
-// model drew, in 1/1200 inch) compressed with zlib, about 3 KB for a page full of boxed
+// model drew, in 1/1200 inch) compressed with zlib, about 4 KB for a page full of boxed
 // columns, so that a report of many thousand pages still fits in memory. Texts keep the
 // table's Windows-1252 bytes; a text that code page cannot hold (none the generator writes)
 // is kept as UTF-8.
@@ -62,6 +65,9 @@ public:
     std::vector<TextRun> pageTexts(int page) const;
     const std::vector<ReportFont>& fonts() const { return fonts_; }
 
+    // Four positions of an operation, in whole units of the list.
+    using Quad = std::array<int32_t, 4>;
+
 private:
     int fontIndex(const ReportFont& font);
 
@@ -69,8 +75,12 @@ private:
     // Every font the report used, once; the pages refer to them by index.
     std::vector<ReportFont> fonts_;
     std::vector<QByteArray> pages_;
-    QByteArray recording_; // the page being recorded, not yet compressed
+    // The page being recorded, not yet compressed: its fonts and texts, and its lines (top,
+    // left, bottom, right), which are written at its end.
+    std::string recording_;
+    std::vector<Quad> pageLines_;
     bool recordingPage_ = false;
+    Quad lastText_{}; // the last text's rectangle, which the next is written against
 };
 
 } // namespace reports
