@@ -7,7 +7,8 @@
 
 #include "../support/FileSizeLimit.h"
 #include "../support/Files.h"
-#include "../support/RunProcess.h"
+#include "HandMadePages.h"
+#include "PdfPages.h"
 
 #include <QImage>
 #include <QPainter>
@@ -20,60 +21,15 @@
 namespace {
 
 using reports::FilePrinter;
-using reports::Justify;
-using reports::ReportFont;
 using reports::ReportPages;
-using reports::TabStop;
-
-ReportFont font(const char* name, int size, bool bold = false, int32_t color = 0) {
-    ReportFont f;
-    f.FontName = name;
-    f.FontSize = static_cast<int16_t>(size);
-    f.Bold = bold;
-    f.FontColor = color;
-    return f;
-}
-
-// Pages as a one-line report lays them out: a centred title, rows of three boxed columns and a
-// footer "Page n". Each cell names its page and row ("p2 r1 item").
-void layOutPages(reports::ReportCanvas& canvas, int pages, int rows = 3,
-                 int32_t titleColor = 0x0000FF) {
-    canvas.setMargins(0.5, 0.5, 0.5, 0.5);
-    const double width = canvas.pageWidth();
-    for (int page = 1; page <= pages; ++page) {
-        canvas.beginPage();
-        canvas.setSection(0.5, 1.25);
-        canvas.setFont(font("Arial", 14, true, titleColor));
-        canvas.printCentered("Household Inventory", width / 2);
-        canvas.newLine();
-        canvas.setSection(1.25, canvas.pageHeight() - 1.25);
-        canvas.setFont(font("Courier New", 10));
-        canvas.clearTabs();
-        canvas.addTab({.left = 0.5, .width = 2.5, .boxes = reports::BoxAll});
-        canvas.addTab(
-            {.left = 3.0, .width = 2.5, .justify = Justify::Center, .boxes = reports::BoxAll});
-        canvas.addTab(
-            {.left = 5.5, .width = 2.5, .justify = Justify::Right, .boxes = reports::BoxAll});
-        for (int row = 1; row <= rows; ++row) {
-            const std::string cell = "p" + std::to_string(page) + " r" + std::to_string(row);
-            canvas.printTab(cell + " item");
-            canvas.printTab(cell + " Caf\xE9");
-            canvas.printTab(cell + " 1,234.50");
-            canvas.newLine();
-        }
-        canvas.setSection(canvas.pageHeight() - 1.0, canvas.pageHeight() - 0.5);
-        canvas.setFont(font("Arial", 8, true));
-        canvas.printFooter("Page " + std::to_string(page), Justify::Left);
-        canvas.endPage();
-    }
-}
-
-ReportPages recorded(int pages, int rows = 3) {
-    ReportPages report;
-    reports::RecordingCanvas canvas(report, 8.5, 11);
-    layOutPages(canvas, pages, rows);
-    return report;
-}
+using test_pages::CountingPdf;
+using test_pages::font;
+using test_pages::havePoppler;
+using test_pages::layOutPages;
+using test_pages::pdfFooters;
+using test_pages::pdfInfo;
+using test_pages::pdfText;
+using test_pages::recorded;
 
 QImage paint(const ReportPages& pages, int page, double dotsPerInch, bool color = true) {
     QImage image(qCeil(pages.pageSize().width() * dotsPerInch),
@@ -107,36 +63,6 @@ Ink inkOf(const QImage& image, QRect area = {}) {
     }
     return ink;
 }
-
-std::string run(const std::string& commandLine) {
-    return test_support::runCommand(commandLine).output;
-}
-
-// A field of pdfinfo's report ("Pages", "Title"), without its padding.
-std::string pdfInfo(const std::string& path, const std::string& field) {
-    const std::string info = run("pdfinfo " + path);
-    const size_t at = info.find(field + ":");
-    if (at == std::string::npos) return {};
-    const size_t from = info.find_first_not_of(' ', at + field.size() + 1);
-    return info.substr(from, info.find('\n', from) - from);
-}
-
-bool havePoppler() {
-    return test_support::runCommand("command -v pdftotext && command -v pdffonts && "
-                                    "command -v pdfinfo")
-               .exitCode == 0;
-}
-
-// Counts the pages a PDF writer is given, without reading the file.
-class CountingPdf : public QPdfWriter {
-public:
-    using QPdfWriter::QPdfWriter;
-    bool newPage() override {
-        ++newPages;
-        return QPdfWriter::newPage();
-    }
-    int newPages = 0;
-};
 
 TEST(ReportPages, RecordsWhatThePageModelDraws) {
     const ReportPages report = recorded(2);
@@ -245,14 +171,10 @@ TEST(FilePrinter, PrintsTheRangeAndCopiesAsked) {
             EXPECT_EQ(pdf.newPages, c.pages - 1);
         }
         EXPECT_EQ(printed, c.pages);
-        if (!havePoppler()) continue;
         // Which pages they were: the footers, read back from the file.
-        std::string footers;
-        const std::string text = run("pdftotext -layout " + path + " -");
-        for (size_t at = text.find("Page "); at != std::string::npos;
-             at = text.find("Page ", at + 1))
-            footers += text.substr(at, 6) + "|";
-        EXPECT_EQ(footers, c.expected);
+        if (havePoppler()) {
+            EXPECT_EQ(pdfFooters(path), c.expected);
+        }
     }
     if (!havePoppler()) GTEST_SKIP() << "pdftotext is not installed: page contents unchecked";
 }
@@ -288,11 +210,11 @@ TEST(SavePdf, WritesSearchableTextInEmbeddedFontsPageForPage) {
     EXPECT_EQ(pdfInfo(saved, "Pages"), "3");
     EXPECT_EQ(pdfInfo(saved, "Title"), "Full Report");
     EXPECT_EQ(pdfInfo(saved, "Page size"), "612 x 792 pts (letter)"); // the page, no margins
-    const std::string text = run("pdftotext -layout " + saved + " -");
+    const std::string text = pdfText(saved);
     EXPECT_NE(text.find("Household Inventory"), std::string::npos) << text;
     EXPECT_NE(text.find("p3 r2 Caf\xC3\xA9"), std::string::npos) << text; // UTF-8 out
     // Every font is embedded: pdffonts' "emb" column reads "yes" on each font line.
-    const std::string fonts = run("pdffonts " + saved);
+    const std::string fonts = test_pages::run("pdffonts " + saved);
     const size_t table = fonts.find("---");
     ASSERT_NE(table, std::string::npos) << fonts;
     int fontLines = 0;
@@ -318,7 +240,7 @@ TEST(SavePdf, WritesSearchableTextInEmbeddedFontsPageForPage) {
         layOutPages(canvas, 3);
         canvas.finish();
     }
-    EXPECT_EQ(run("pdftotext -layout " + direct + " -"), text);
+    EXPECT_EQ(pdfText(direct), text);
 }
 
 TEST(SavePdf, AFailedSaveLeavesTheOldFile) {
