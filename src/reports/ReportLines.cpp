@@ -119,14 +119,6 @@ PrintLine ReportLines::resolve(const ReportLine& items, bool totalsLine, int lin
     return line;
 }
 
-std::string ReportLines::money(double amount) const {
-    return FormatMoney(amount, formats_.currency, formats_.intl);
-}
-
-std::string ReportLines::quantity(double count) const {
-    return FormatNumber(count, 0, formats_.numeric, formats_.intl);
-}
-
 void ReportLines::appendText(const PrintColumn& column, const dbase::Record& record,
                              std::string& out) const {
     switch (column.kind) {
@@ -144,7 +136,10 @@ void ReportLines::appendText(const PrintColumn& column, const dbase::Record& rec
     }
     // An empty number prints as 0.
     const double value = record.number(column.field);
-    out.append(column.money ? money(value) : quantity(value));
+    if (column.money)
+        AppendMoney(value, formats_.currency, formats_.intl, out);
+    else
+        AppendNumber(value, 0, formats_.numeric, formats_.intl, out);
 }
 
 void ReportLines::appendText(const PrintColumn& column, const ReportTotals& totals,
@@ -159,7 +154,10 @@ void ReportLines::appendText(const PrintColumn& column, const ReportTotals& tota
         break;
     }
     const double sum = totals[column.total];
-    out.append(column.total == TotalKind::Quantity ? quantity(sum) : money(sum));
+    if (column.total == TotalKind::Quantity)
+        AppendNumber(sum, 0, formats_.numeric, formats_.intl, out);
+    else
+        AppendMoney(sum, formats_.currency, formats_.intl, out);
 }
 
 void ReportLines::accumulate(const dbase::Record& record, ReportTotals& group,

@@ -77,9 +77,6 @@ public:
     // The table position of the field with catalogue number 1..22 (checked as an item is).
     static int tableField(const dbase::Table& table, int catalogueNumber);
 
-    std::string money(double amount) const;
-    std::string quantity(double count) const;
-
 private:
     PrintLine resolve(const ReportLine& items, bool totalsLine, int lineNumber,
                       const dbase::Table& table) const;

@@ -1,13 +1,18 @@
 #include "reports/ReportNumbers.h"
 
 #include "core/Cp1252.h"
-#include "core/TextFormat.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
+#include <string_view>
 
 namespace reports {
 
 namespace {
+
+// More decimals than money or a count ever has; the cap keeps the digits in their buffer.
+constexpr int kMaxDecimals = 20;
 
 char separatorByte(const QString& text) {
     if (text.isEmpty()) return ' ';
@@ -37,22 +42,48 @@ IntlSettings ReadIntlSettings(const QLocale& locale) {
     return intl;
 }
 
-std::string FormatNumber(double value, int decimals, int style, const IntlSettings& intl) {
-    decimals = std::max(decimals, 0);
-    // The core routine rounds and writes "." and ",", and leaves no separator after a minus.
-    std::string text = core::FormatThousands(value, 1, decimals);
-    if (style != SystemStyle) return text;
-    for (char& c : text) {
-        if (c == '.')
-            c = intl.decimal;
-        else if (c == ',')
-            c = intl.thousand;
+void AppendNumber(double value, int decimals, int style, const IntlSettings& intl,
+                  std::string& out) {
+    // Rounded as the rest of the program rounds (core::FormatFixed): the double's exact value
+    // to the nearest, ties to even.
+    decimals = std::clamp(decimals, 0, kMaxDecimals);
+    std::array<char, 400> digits; // a double's 309 whole digits, the point, the decimals
+    const auto [end, error] = std::to_chars(digits.data(), digits.data() + digits.size(), value,
+                                            std::chars_format::fixed, decimals);
+    if (error != std::errc()) return; // cannot happen with this buffer
+    std::string_view text(digits.data(), static_cast<size_t>(end - digits.data()));
+    const bool minus = !text.empty() && text.front() == '-';
+    if (minus) text.remove_prefix(1);
+    // A negative amount that rounds to zero is written without its sign: "-0.00" would read
+    // as a debt.
+    if (minus && text.find_first_not_of("0.") != std::string_view::npos) out.push_back('-');
+    const bool system = style == SystemStyle;
+    const size_t point = std::min(text.find('.'), text.size());
+    // A separator every three digits left of the point, counted from it.
+    for (size_t i = 0; i < point; ++i) {
+        if (i > 0 && (point - i) % 3 == 0) out.push_back(system ? intl.thousand : ',');
+        out.push_back(text[i]);
     }
+    if (point < text.size()) {
+        out.push_back(system ? intl.decimal : '.');
+        out.append(text.substr(point + 1));
+    }
+}
+
+void AppendMoney(double value, int style, const IntlSettings& intl, std::string& out) {
+    AppendNumber(value, style == SystemStyle ? intl.currencyDigits : 2, style, intl, out);
+}
+
+std::string FormatNumber(double value, int decimals, int style, const IntlSettings& intl) {
+    std::string text;
+    AppendNumber(value, decimals, style, intl, text);
     return text;
 }
 
 std::string FormatMoney(double value, int style, const IntlSettings& intl) {
-    return FormatNumber(value, style == SystemStyle ? intl.currencyDigits : 2, style, intl);
+    std::string text;
+    AppendMoney(value, style, intl, text);
+    return text;
 }
 
 } // namespace reports

@@ -34,4 +34,9 @@ std::string FormatNumber(double value, int decimals, int style, const IntlSettin
 // Money: two decimals in the U.S. style, the system's currency digits otherwise.
 std::string FormatMoney(double value, int style, const IntlSettings& intl);
 
+// The same, appended to out: a report writes millions of them.
+void AppendNumber(double value, int decimals, int style, const IntlSettings& intl,
+                  std::string& out);
+void AppendMoney(double value, int style, const IntlSettings& intl, std::string& out);
+
 } // namespace reports

@@ -36,6 +36,10 @@ TEST(ReportNumbers, MoneyAndQuantitiesInBothStyles) {
         {"system money without cents", true, 1234.6, SystemStyle, kNoCents, "1 235"},
         {"system quantity", false, 1234567, SystemStyle, kGerman, "1.234.567"},
         {"unknown style reads as us", true, 1234.5, 0, kGerman, "1,234.50"},
+        // The double nearest 0.125 is exactly 0.125: a tie, rounded to the even cent, as the
+        // grid rounds it.
+        {"a tie rounds to even", true, 0.125, UsStyle, {}, "0.12"},
+        {"beyond the cents of a double", true, 1e20, UsStyle, {}, "100,000,000,000,000,000,000.00"},
     };
     for (const auto& c : cases) {
         const std::string text = c.money ? FormatMoney(c.value, c.style, c.intl)
