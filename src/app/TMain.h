@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/MainLayout.h"
 #include "core/Settings.h"
 #include "dbase/Table.h"
 
@@ -11,10 +12,9 @@
 #include <memory>
 #include <optional>
 
-class QAction;
-class QLabel;
-class QPushButton;
-class QToolButton;
+class MainCommands;
+class MainGrid;
+class MainOptions;
 
 namespace Ui {
 class TMain;
@@ -22,7 +22,6 @@ class TMain;
 namespace core {
 class DialogService;
 class MessageService;
-struct FileDialogRequest;
 } // namespace core
 namespace viewing {
 class InventoryModel;
@@ -41,7 +40,9 @@ void SetApplicationNames();
 
 // The main window: it owns the open inventory database and shows it in the viewer grid,
 // carries the menus and buttons and routes every command. Creating it is the program's
-// start-up, closing it the shutdown.
+// start-up, closing it the shutdown. Its parts live beside it: the command table
+// (MainCommands), the placing of its controls (MainLayout), the grid (MainGrid), the Options
+// menu (MainOptions) and the opening of its database (MainDatabase).
 class TMain : public QMainWindow {
 public:
     struct Services {
@@ -91,45 +92,28 @@ public:
     void EnableEndSearch();
     void DoEndSearch();
     void DoSearch();
+    // The user fonts onto the window's controls, at once after a font is chosen.
+    void SetFonts();
 
     dbase::Table& table() { return table_; }
-    viewing::InventoryModel* model() { return model_; }
+    viewing::InventoryModel* model();
     editing::PickLists* pickLists() { return pickLists_.get(); }
     const QString& mdxPath() const { return mdxPath_; }
     const std::string& sortExpression() const { return sortExpression_; }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void startUp();
-    void connectCommands();
-    void bindCommands();
     void updateCommands();
     void updateBrowseMode();
-    QSize minimumClientSize() const;
-    struct HeaderRow;
-    HeaderRow headerRow() const;
-    int buttonBarMode() const;
-    QToolButton* navigatorButton(const char* name) const;
-    core::FileDialogRequest databaseDialog(const QString& title) const;
+    MainLayout::NavigatorActions navigatorActions();
     void openChosen(const QString& chosen);
-    void showLastDatabaseInvalid();
-    void setUpNavigator();
-    void setUpSpeedButtons();
-    void applyDateFormat(int number, bool refresh);
-    void applyScreenSize();
-    void chooseScreenSize(int size);
-    void chooseButtonBar(int mode);
-    void chooseFont(core::FontSpec& font);
-    void checkNumberFormats();
     bool chooseStartDatabase();
     void switchMainTable(bool rebuildIndex, bool testInUse);
-    void openGridRecord();
-    bool hasDatabaseExtension(const QString& path);
     void runEditWindow(int mode);
     MainTableHost mainTableHost();
     void createLocate();
@@ -137,11 +121,7 @@ private:
     void openMainTable(bool rebuildIndex);
     void finishOpening();
     void applyBrowseMode();
-    void layoutViewer();
     void SetColors();
-    void SetFonts();
-    void syncCursorToGrid();
-    void selectCurrentRecord();
     bool guarded(const std::function<void()>& command);
     void reportError(const std::exception& error);
     QString lastDatabase() const;
@@ -154,8 +134,8 @@ private:
     QStringList arguments_;
     std::optional<QSize> screenSize_;
 
-    dbase::Table table_; // MyTable
-    viewing::InventoryModel* model_ = nullptr;
+    dbase::Table table_;       // MyTable
+    MainGrid* grid_ = nullptr; // a child of the window
     std::unique_ptr<editing::PickLists> pickLists_;
     std::unique_ptr<TMyEdit> editWindow_;
     std::unique_ptr<TMyLocateDialog> locate_;
@@ -168,15 +148,7 @@ private:
     bool startedInBrowseMode_ = false; // "/BROWSE" on the command line
     bool databaseReadOnly_ = false;
 
-    // What a command needs to be available (updateCommands).
-    struct Command {
-        QAction* action;
-        bool changesData = false; // records, pick lists or the viewer: not in browse mode
-        bool writesTable = false; // rewrites the table's files: not on a database we may not write
-        bool needsSearch = false; // only while a search is on
-        bool built = true;        // false while its window does not exist yet
-    };
-    std::vector<Command> commands_;
-    std::vector<QAction*> lastFileItems_;
-    std::vector<QAction*> dateItems_;
+    std::unique_ptr<MainLayout> layout_;
+    std::unique_ptr<MainOptions> options_;
+    std::unique_ptr<MainCommands> commands_;
 };
