@@ -281,6 +281,11 @@ void TMain::SetFonts() {
     ui::SetFonts(this, ui::UserFont::fromSettings(settings_.LabelFont),
                  ui::UserFont::fromSettings(settings_.EditFont),
                  ui::UserFont::fromSettings(settings_.ButtonFont));
+    // The search mark takes the label font's face but stays bold whatever its weight: while a
+    // search hides records it must catch the eye.
+    QFont mark = ui->SearchOnLabel->font();
+    mark.setBold(true);
+    ui->SearchOnLabel->setFont(mark);
     layout_->place(); // the labels and buttons take the room their fonts need
 }
 

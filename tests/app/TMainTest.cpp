@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -112,6 +113,35 @@ TEST_F(MainWindowTest, EndSearchControlsFollowTheSearch) {
     EXPECT_FALSE(child<QToolButton>(*main, "EndSearchSpeed")->isEnabled());
     EXPECT_FALSE(child<QLabel>(*main, "SearchOnLabel")->isVisible());
     EXPECT_TRUE(main->table().isOpen());
+}
+
+// The label font gives every label its face and weight; the search mark takes the face but
+// stays bold, at the first showing and after a label font is chosen.
+TEST_F(MainWindowTest, TheSearchMarkStaysBoldWhateverTheLabelFont) {
+    auto main = start();
+    main->show();
+    main->EnableEndSearch();
+    auto* mark = child<QLabel>(*main, "SearchOnLabel");
+    EXPECT_TRUE(mark->font().bold()) << "the plain label font of the first start";
+    struct Case {
+        const char* name;
+        bool bold;
+        bool italic;
+    };
+    const Case cases[] = {{"plain", false, false}, {"italic", false, true}, {"bold", true, false}};
+    for (const Case& c : cases) {
+        QFont chosen(QStringLiteral("DejaVu Serif"));
+        chosen.setBold(c.bold);
+        chosen.setItalic(c.italic);
+        dialogs_.queueFont(core::FontChoice{chosen, Qt::black});
+        child<QAction>(*main, "MenuLabelFont")->trigger();
+        EXPECT_EQ(mark->font().family(), QStringLiteral("DejaVu Serif")) << c.name;
+        EXPECT_EQ(mark->font().italic(), c.italic) << c.name;
+        EXPECT_TRUE(mark->font().bold()) << c.name;
+        EXPECT_TRUE(QFontInfo(mark->font()).bold()) << c.name << ": drawn bold";
+        // The other labels follow the label font, weight and all.
+        EXPECT_EQ(child<QLabel>(*main, "CountLabel")->font().bold(), c.bold) << c.name;
+    }
 }
 
 TEST_F(MainWindowTest, SwitchingDatabasesKeepsTheRecentFilesList) {
