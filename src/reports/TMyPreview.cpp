@@ -338,6 +338,8 @@ bool TMyPreview::busy() {
 
 void TMyPreview::printPages(int first, int last, bool oneCopy) {
     if (busy()) return;
+    // A report without pages (a run stopped before its first) has nothing to print.
+    if (first < 1 || last > pages_.pageCount() || first > last) return;
     const std::optional<core::PrintTarget> target = services_.dialogs.choosePrinter(
         {.title = windowTitle(), .fromPage = first, .toPage = last, .oneCopy = oneCopy});
     if (!target || !target->device) return;

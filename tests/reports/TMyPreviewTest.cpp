@@ -323,6 +323,18 @@ TEST_F(PreviewTest, PrintsThePageTheReportOrARangeFromTheRecordedPages) {
     EXPECT_TRUE(messages_.messages().empty());
 }
 
+TEST_F(PreviewTest, AReportWithoutPagesHasNothingToPrint) {
+    auto window = open(0);
+    // No print dialog is queued: one asked for would fail the test.
+    window->SBPrintClick();
+    window->MenuPrintReportClick();
+    EXPECT_TRUE(dialogs_.printDialogs().empty());
+    dialogs_.queueFileName(QString::fromStdString(folder_.file("empty.pdf")));
+    window->MenuSavePdfClick();
+    ASSERT_EQ(messages_.messages().size(), 1u);
+    EXPECT_EQ(messages_.messages()[0].caption, QStringLiteral("Error"));
+}
+
 TEST_F(PreviewTest, ASecondPrintWhileTheFirstIsPrintingIsRefused) {
     auto window = open(3);
     CountingPdf& pdf = queuePdf();
