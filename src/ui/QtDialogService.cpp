@@ -14,6 +14,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -117,6 +118,13 @@ public:
         QFont shown = request.font;
         shown.setFamily(shownFamily_);
         fonts_->setCurrentFont(shown);
+        // Qt's sample (the line edit of its "Sample" group) takes whatever height the rows
+        // beside it leave, and without the effects group there those leave none: the sample
+        // would look empty. It keeps room for its text in the font shown.
+        for (QLineEdit* edit : fonts_->findChildren<QLineEdit*>()) {
+            if (qobject_cast<QGroupBox*>(edit->parentWidget()))
+                edit->setMinimumHeight(2 * edit->fontMetrics().height());
+        }
 
         auto* layout = new QVBoxLayout(this);
         layout->addWidget(fonts_);

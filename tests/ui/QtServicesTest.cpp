@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPrintDialog>
@@ -261,13 +262,19 @@ private slots:
         const QString drawnWith = QFontInfo(preset).family();
         QString shownFamily;
         QString sample;
+        int sampleHeight = 0;
+        int lineHeight = 0;
         bool stillShowing = false;
         whenModal<QDialog>([&](QDialog* dialog) {
             auto* fonts = dialog->findChild<QFontDialog*>();
             shownFamily = fonts->currentFont().family();
+            // Qt's sample is the line edit in the "Sample" group; the others are the family,
+            // style and size boxes.
             for (QLineEdit* edit : fonts->findChildren<QLineEdit*>()) {
-                if (edit->isReadOnly() || edit->objectName().contains(QStringLiteral("ample")))
-                    sample = edit->text();
+                if (!qobject_cast<QGroupBox*>(edit->parentWidget())) continue;
+                sample = edit->text();
+                sampleHeight = edit->contentsRect().height();
+                lineHeight = edit->fontMetrics().height();
             }
             QWidget* focused = dialog->focusWidget();
             QTest::keyClick(focused ? focused : dialog, Qt::Key_Return);
@@ -278,6 +285,10 @@ private slots:
         const auto choice = service.getFont({.font = preset, .color = Qt::black});
         QCOMPARE(shownFamily, drawnWith);
         QVERIFY2(!sample.isEmpty(), "the sample shows text in the font");
+        QVERIFY2(sampleHeight >= lineHeight,
+                 qPrintable(QStringLiteral("the sample is %1 pixels high for a line of %2")
+                                .arg(sampleHeight)
+                                .arg(lineHeight)));
         QVERIFY2(choice.has_value(), "Enter accepts the dialog");
         QVERIFY(stillShowing);
         // Left as it was, the family is the one asked for, not its substitute.
