@@ -265,6 +265,7 @@ private slots:
         int sampleHeight = 0;
         int lineHeight = 0;
         bool stillShowing = false;
+        bool active = false;
         whenModal<QDialog>([&](QDialog* dialog) {
             auto* fonts = dialog->findChild<QFontDialog*>();
             shownFamily = fonts->currentFont().family();
@@ -276,6 +277,9 @@ private slots:
                 sampleHeight = edit->contentsRect().height();
                 lineHeight = edit->fontMetrics().height();
             }
+            // A user types into the dialog once it has the focus; on a busy machine it may be
+            // shown a moment before that.
+            active = QTest::qWaitForWindowActive(dialog);
             QWidget* focused = dialog->focusWidget();
             QTest::keyClick(focused ? focused : dialog, Qt::Key_Return);
             stillShowing = !fonts->isHidden(); // not blanked, whether or not it closed
@@ -289,6 +293,7 @@ private slots:
                  qPrintable(QStringLiteral("the sample is %1 pixels high for a line of %2")
                                 .arg(sampleHeight)
                                 .arg(lineHeight)));
+        QVERIFY2(active, "the dialog gets the focus");
         QVERIFY2(choice.has_value(), "Enter accepts the dialog");
         QVERIFY(stillShowing);
         // Left as it was, the family is the one asked for, not its substitute.
