@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QSizeF>
 #include <QString>
 
 #include <deque>
@@ -82,6 +83,10 @@ public:
     // (always where no printer exists), a PDF file. Nothing when the user cancels. The device
     // belongs to the service and stays valid until its next dialog.
     virtual std::optional<PrintTarget> choosePrinter(const PrintDialogRequest& request) = 0;
+    // The paper of the printer the user has chosen, upright, in inches: what a report is laid
+    // out on before it reaches a printer (the preview, a text file), so that it breaks its
+    // pages where paper will.
+    virtual QSizeF paperSize() const = 0;
 };
 
 enum class FileDialogKind { Open, Save };
@@ -121,6 +126,9 @@ public:
     std::optional<QColor> getColor(const ColorDialogRequest& request) override;
     bool printerSetup() override;
     std::optional<PrintTarget> choosePrinter(const PrintDialogRequest& request) override;
+    // Letter paper unless a test says otherwise.
+    void setPaperSize(const QSizeF& inches) { paper_ = inches; }
+    QSizeF paperSize() const override { return paper_; }
 
 private:
     QString takeFileName(FileDialogKind kind, const FileDialogRequest& request);
@@ -136,6 +144,7 @@ private:
     std::vector<ColorDialogRequest> colorDialogs_;
     int printerSetupCount_ = 0;
     std::vector<PrintDialogRequest> printDialogs_;
+    QSizeF paper_{8.5, 11.0};
 };
 
 } // namespace core

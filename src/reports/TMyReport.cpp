@@ -245,7 +245,7 @@ bool TMyReport::DoIt(reports::ReportOutput output) {
         const dbase::Table::Filter filter =
             !entire && services_.searchFilter ? services_.searchFilter() : nullptr;
         std::unique_ptr<dbase::Table> reader = reports::OpenReportReader(services_.table, filter);
-        if (services_.paper) output.paper = services_.paper();
+        output.paper = services_.dialogs.paperSize();
         const reports::ReportGenerator generator(
             services_.definition, services_.settings, services_.intl,
             services_.today ? services_.today() : dbase::Date{});

@@ -7,7 +7,6 @@
 #include "reports/ReportOutput.h"
 #include "ui/ProgramDialog.h"
 
-#include <QSizeF>
 #include <QString>
 
 #include <functional>
@@ -44,8 +43,6 @@ public:
         std::function<void()> endSearch{};
         std::function<void()> resumeSearch{};
         std::function<dbase::Date()> today{};
-        // The printer's paper, upright, in inches.
-        std::function<QSizeF()> paper{};
     };
 
     explicit TMyReport(Services services, QWidget* parent = nullptr);

@@ -16,6 +16,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -267,6 +269,11 @@ QtDialogService::choosePrinter(const core::PrintDialogRequest& request) {
         .device = &printer,
         .copies = printer.supportsMultipleCopies() ? 1 : std::max(1, printer.copyCount()),
         .color = printer.colorMode() == QPrinter::Color};
+}
+
+QSizeF QtDialogService::paperSize() const {
+    const QSizeF paper = printer_->pageLayout().pageSize().size(QPageSize::Inch);
+    return paper.width() <= paper.height() ? paper : paper.transposed();
 }
 
 } // namespace ui

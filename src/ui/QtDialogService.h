@@ -26,6 +26,7 @@ public:
     bool printerSetup() override;
     std::optional<core::PrintTarget>
     choosePrinter(const core::PrintDialogRequest& request) override;
+    QSizeF paperSize() const override;
 
 private:
     std::unique_ptr<QPrinter> ownPrinter_;

@@ -380,6 +380,17 @@ private slots:
         QVERIFY(!service.choosePrinter({.fromPage = 1, .toPage = 5}).has_value());
         QCOMPARE(title, QStringLiteral("Print Pages 1 to 5"));
     }
+
+    // Reports are laid out on the chosen printer's paper, upright whatever its orientation.
+    void paperIsThePrintersUpright() {
+        QPrinter printer;
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        printer.setPageOrientation(QPageLayout::Landscape);
+        const ui::QtDialogService service(&printer);
+        const QSizeF paper = service.paperSize();
+        QCOMPARE(qRound(paper.width() * 100), 827);
+        QCOMPARE(qRound(paper.height() * 100), 1169);
+    }
 };
 
 QTEST_MAIN(QtServicesTest)
