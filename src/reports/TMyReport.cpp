@@ -210,7 +210,13 @@ void TMyReport::reportError(const QString& text) {
 bool TMyReport::loadSelected() {
     const QListWidgetItem* item = ui->ReportBox->currentItem();
     if (!item || !item->isSelected()) {
-        noReportSelected();
+        // An empty list because the file could not be read is told as such, not as a choice
+        // the user forgot.
+        if (ui->ReportBox->count() == 0 && !lastReportProblem_.isEmpty()) {
+            reportError(lastReportProblem_);
+        } else {
+            noReportSelected();
+        }
         return false;
     }
     try {

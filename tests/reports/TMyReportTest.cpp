@@ -167,6 +167,20 @@ TEST_F(ReportWindowTest, TellsWhenNoReportIsChosenOrTheFileIsGone) {
     window->ViewButtonClick();
     ASSERT_EQ(messages_.messages().size(), 1u);
     EXPECT_EQ(messages_.messages()[0].text, QStringLiteral("Report format could not be located."));
+
+    // A file that is no report file lists nothing, and says why when a report is asked for.
+    messages_.clear();
+    {
+        QFile damaged(reports::ReportFilePath(folder_.path()));
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+        damaged.write("not a report file");
+    }
+    window->LoadReportBox();
+    EXPECT_EQ(child<QListWidget>(*window, "ReportBox")->count(), 0);
+    window->ViewButtonClick();
+    ASSERT_EQ(messages_.messages().size(), 1u);
+    EXPECT_TRUE(messages_.messages()[0].text.contains(QStringLiteral("TALBEX.URP")))
+        << messages_.messages()[0].text.toStdString();
     EXPECT_TRUE(previews_.empty());
 }
 
