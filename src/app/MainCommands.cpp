@@ -39,7 +39,7 @@ MainCommands::MainCommands(TMain& main, Ui::TMain& ui, Services services) : main
         {ui.MenuOpen, op(&TMain::DoOpen), anytime, ui.OpenSpeed, "document-open", "open-database"},
         {ui.MenuBackup, {}, changesData},
         {ui.MenuRestore, {}, changesData},
-        {ui.MenuPrint, {}},
+        {ui.MenuPrint, op(&TMain::DoReports)},
         {ui.MenuPrinterSetup, [dialogs] { dialogs->printerSetup(); }},
         {ui.MenuExit, op(&TMain::DoExit), anytime, nullptr, nullptr, nullptr, ui.ButtonExit},
         // Records
@@ -60,7 +60,8 @@ MainCommands::MainCommands(TMain& main, Ui::TMain& ui, Services services) : main
         {ui.MenuFind, op(&TMain::DoFind), anytime, ui.LocateSpeed, "go-jump", "locate-record"},
         {ui.MenuFindNext, op(&TMain::DoFindNext), anytime, ui.LocateNextSpeed, "go-next",
          "locate-next"},
-        {ui.MenuReports, {}, anytime, ui.ReportSpeed, "document-print", "reports", ui.ReportButton},
+        {ui.MenuReports, op(&TMain::DoReports), anytime, ui.ReportSpeed, "document-print",
+         "reports", ui.ReportButton},
         {ui.MenuViewer, op(&TMain::DoViewer), changesData, ui.ViewerSpeed, "view-list-details",
          "viewer-configuration", ui.ViewerButton},
         // Options

@@ -19,6 +19,8 @@
 #include "core/TextFormat.h"
 #include "editing/PickLists.h"
 #include "editing/TMyEdit.h"
+#include "reports/ReportFile.h"
+#include "reports/TMyReport.h"
 #include "ui/WindowAppearance.h"
 #include "ui_TMain.h"
 #include "viewing/CellInput.h"
@@ -96,6 +98,7 @@ void TMain::startUp() {
         if (programDirectory.endsWith(QLatin1Char('/'))) programDirectory.chop(1);
         settings_.ProgramDirectory = programDirectory;
         settings_.StartDirectory = QDir::currentPath();
+        ensureReportFile();
         core::LoadSettings(settings_, core::SettingsFilePath());
         pickLists_ = std::make_unique<editing::PickLists>(settings_.ProgramDirectory);
     } catch (const std::exception& e) {
@@ -117,6 +120,7 @@ void TMain::startUp() {
 
     SetButtonBar();
     options_->applyScreenSize(screenSize_);
+    intl_ = reports::ReadIntlSettings();
     SetMenuLastFiles();
     // Old databases are carried into a database we may change; otherwise they wait for a start
     // on one.
@@ -476,6 +480,29 @@ void TMain::createWindows() {
         this);
     // The table keeps its filter across closing and opening: once is enough.
     table_.setFilter(viewing::MakeSearchFilter(settings_, search_->criteria()));
+    reports_ = std::make_unique<TMyReport>(
+        TMyReport::Services{
+            .settings = settings_,
+            .messages = messages_,
+            .dialogs = dialogs_,
+            .table = table_,
+            .definition = reportDefinition_,
+            .intl = intl_,
+            .searchActive = [this] { return settings_.SearchActive; },
+            .searchFilter =
+                [this] { return viewing::MakeSearchFilter(settings_, search_->criteria()); },
+            .endSearch = [this] { DoEndSearch(); },
+            .resumeSearch =
+                [this] {
+                    EnableEndSearch();
+                    guarded([&] {
+                        table_.refresh();
+                        if (model()) model()->reset();
+                    });
+                    DisplayCount();
+                },
+            .today = [] { return core::Today(); }},
+        this);
     editWindow_ = std::make_unique<TMyEdit>(
         TMyEdit::Services{.settings = settings_,
                           .messages = messages_,
@@ -497,6 +524,28 @@ void TMain::createWindows() {
                               },
                           .currentChanged = [this] { grid_->selectCurrent(); }},
         this);
+}
+
+// The report window; a report of the whole database ends a running search for its run.
+void TMain::DoReports() {
+    if (!reports_) return;
+    guarded([&] { reports_->run(); });
+}
+
+// The built-in reports are written when the report file is missing; reports of the previous
+// version are carried over. Neither stops the start: the report window tells what is amiss.
+void TMain::ensureReportFile() {
+    try {
+        const reports::ReportFileSetup setup =
+            reports::EnsureReportFile(settings_.ProgramDirectory);
+        for (const QString& problem : setup.problems) {
+            messages_.show({.caption = QStringLiteral("Error"),
+                            .text = problem,
+                            .icon = core::MessageIcon::Warning});
+        }
+    } catch (const std::exception& e) {
+        reportError(e);
+    }
 }
 
 // Add, Edit and Copy: the edit window on the grid's current record.

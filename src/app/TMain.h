@@ -3,6 +3,8 @@
 #include "app/MainLayout.h"
 #include "core/Settings.h"
 #include "dbase/Table.h"
+#include "reports/ReportDefinition.h"
+#include "reports/ReportNumbers.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -32,6 +34,7 @@ class PickLists;
 class TMyEdit;
 class TMyLocateDialog;
 class TMySearch;
+class TMyReport;
 struct MainTableHost;
 
 // Names the program to the desktop and gives its windows the program's icon. No display name is
@@ -92,6 +95,7 @@ public:
     void EnableEndSearch();
     void DoEndSearch();
     void DoSearch();
+    void DoReports();
     // The user fonts onto the window's controls, at once after a font is chosen.
     void SetFonts();
 
@@ -124,6 +128,7 @@ private:
     void SetColors();
     bool guarded(const std::function<void()>& command);
     void reportError(const std::exception& error);
+    void ensureReportFile();
     QString lastDatabase() const;
     void setLastDatabase(const QString& path);
 
@@ -140,7 +145,11 @@ private:
     std::unique_ptr<TMyEdit> editWindow_;
     std::unique_ptr<TMyLocateDialog> locate_;
     std::unique_ptr<TMySearch> search_;
-    uint32_t knownRecords_ = 0; // the table's records when the edit window opened
+    std::unique_ptr<TMyReport> reports_;
+    // The current report definition: loaded by the report window, printed by the generator.
+    reports::ReportDefinition reportDefinition_;
+    reports::IntlSettings intl_; // the desktop's number settings, read once at start-up
+    uint32_t knownRecords_ = 0;  // the table's records when the edit window opened
     QString mdxPath_;
     std::string sortExpression_;
     bool startupFailed_ = false;

@@ -1,5 +1,7 @@
 #include "core/DateFormats.h"
 
+#include <QDate>
+
 namespace core {
 
 std::optional<dbase::DateFormat> DateFormatFor(int number) {
@@ -13,6 +15,11 @@ std::optional<dbase::DateFormat> DateFormatFor(int number) {
     format.fourDigitYear = i >= 6;
     format.pivotYear = dbase::currentCenturyPivot();
     return format;
+}
+
+dbase::Date Today() {
+    const QDate today = QDate::currentDate();
+    return {today.year(), today.month(), today.day()};
 }
 
 } // namespace core

@@ -12,4 +12,8 @@ namespace core {
 // force stays.
 std::optional<dbase::DateFormat> DateFormatFor(int number);
 
+// Today by the desktop's clock and time zone. Windows that print it take it through a function
+// they are given, so that tests choose their own day.
+dbase::Date Today();
+
 } // namespace core

@@ -5,9 +5,11 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -406,6 +408,32 @@ TEST_F(MainWindowTest, MenuItemSpeedButtonAndLetteredButtonShareOneCommand) {
         button->click();
         EXPECT_EQ(ran.count(), 1) << way.button;
     }
+}
+
+// The first start writes the built-in reports; Reports and File, Print show the report window,
+// in browse mode too.
+TEST_F(MainWindowTest, ReportsOpenTheReportWindowWithTheBuiltInReports) {
+    saveSettings(
+        makeDatabase(QStringLiteral("HOME.DBF"), {{"Lamp", "Lights"}, {"Desk", "Office"}}));
+    auto main = start({QStringLiteral("/BROWSE")});
+    main->show();
+    EXPECT_EQ(QFileInfo(dataFolder() + QStringLiteral("/TALBEX.URP")).size(), 164976);
+    QStringList reportNames;
+    test_support::ModalWatcher watcher([&](QWidget* window) {
+        if (auto* list = window->findChild<QListWidget*>(QStringLiteral("ReportBox")))
+            for (int i = 0; i < list->count(); ++i)
+                reportNames << list->item(i)->text();
+    });
+    for (const char* item : {"MenuReports", "MenuPrint"}) {
+        QAction* action = child<QAction>(*main, item);
+        EXPECT_TRUE(action->isEnabled()) << item;
+        action->trigger();
+    }
+    EXPECT_EQ(watcher.opened(),
+              (QStringList{QStringLiteral("TMyReport"), QStringLiteral("TMyReport")}));
+    ASSERT_EQ(reportNames.size(), 16);
+    EXPECT_EQ(reportNames[7], QStringLiteral("Statistics/Summary Report"));
+    EXPECT_TRUE(messages_.messages().empty());
 }
 
 // Help has no topics yet: none of its ways offers what it cannot do.
