@@ -200,7 +200,8 @@ UserFont UserFont::fromSettings(const core::FontSpec& stored) {
 }
 
 Appearance Appearance::fromSettings(const core::Settings& settings) {
-    return {UserFont::fromSettings(settings.LabelFont), UserFont::fromSettings(settings.EditFont),
+    return {UserFont::fromSettings(settings.LabelFont),
+            UserFont::fromSettings(settings.EditFont),
             UserFont::fromSettings(settings.ButtonFont),
             {settings.ScaleFactor, settings.ScreenWidth, settings.ScreenHeight}};
 }
@@ -316,13 +317,19 @@ WindowColors WindowColors::fromSettings(std::span<const std::int32_t, ColorRoleC
 
 void PaintControl(QWidget* control, const WindowColors& colors, ColorPart part) {
     QPalette palette = control->palette();
-    // A background stays in every state; text keeps the platform's grey when disabled.
+    // A background stays in every state. Disabled text is drawn halfway between the text and
+    // its background: the platform's own grey can all but vanish on a grey window.
     const auto background = [&](QPalette::ColorRole role, ColorRole color) {
         palette.setColor(role, colors[color]);
     };
-    const auto text = [&](QPalette::ColorRole role, ColorRole color) {
+    const auto text = [&](QPalette::ColorRole role, ColorRole color, ColorRole on) {
         palette.setColor(QPalette::Active, role, colors[color]);
         palette.setColor(QPalette::Inactive, role, colors[color]);
+        const QColor fore = colors[color];
+        const QColor back = colors[on];
+        palette.setColor(QPalette::Disabled, role,
+                         QColor((fore.red() + back.red()) / 2, (fore.green() + back.green()) / 2,
+                                (fore.blue() + back.blue()) / 2));
     };
     // Labels, panels, radio and check buttons show their parent's color until they fill their
     // own background, in the role they paint it with (Button for radio and check buttons).
@@ -330,8 +337,8 @@ void PaintControl(QWidget* control, const WindowColors& colors, ColorPart part) 
         background(QPalette::Window, back);
         background(control->backgroundRole(), back);
         if (fore) {
-            text(QPalette::WindowText, *fore);
-            text(control->foregroundRole(), *fore);
+            text(QPalette::WindowText, *fore, back);
+            text(control->foregroundRole(), *fore, back);
         }
         control->setAutoFillBackground(true);
     };
@@ -347,18 +354,18 @@ void PaintControl(QWidget* control, const WindowColors& colors, ColorPart part) 
         break;
     case ColorPart::Edit:
         background(QPalette::Base, ColorRole::EditBackground);
-        text(QPalette::Text, ColorRole::EditText);
+        text(QPalette::Text, ColorRole::EditText, ColorRole::EditBackground);
         break;
     case ColorPart::Combo:
         // Styles draw a drop-down list in button colors and an editable one in edit colors.
         background(QPalette::Base, ColorRole::ComboBackground);
         background(QPalette::Button, ColorRole::ComboBackground);
-        text(QPalette::Text, ColorRole::ComboText);
-        text(QPalette::ButtonText, ColorRole::ComboText);
+        text(QPalette::Text, ColorRole::ComboText, ColorRole::ComboBackground);
+        text(QPalette::ButtonText, ColorRole::ComboText, ColorRole::ComboBackground);
         break;
     case ColorPart::List:
         background(QPalette::Base, ColorRole::ListBoxBackground);
-        text(QPalette::Text, ColorRole::ListBoxText);
+        text(QPalette::Text, ColorRole::ListBoxText, ColorRole::ListBoxBackground);
         break;
     case ColorPart::Radio:
         surface(ColorRole::RadioBackground, ColorRole::RadioText);

@@ -426,15 +426,23 @@ private slots:
                  colors[ColorRole::MainBackground]);
     }
 
-    void disabledTextKeepsThePlatformGrey() {
+    // Disabled text stays readable whatever the colors: halfway between text and background
+    // (the platform's grey all but vanishes on the default grey window).
+    void disabledTextIsHalfwayToItsBackground() {
         SampleWindow window;
-        const QColor grey = window.NameEdit->palette().color(QPalette::Disabled, QPalette::Text);
         ui::WindowColors colors;
-        colors.colors.fill(QColor(Qt::magenta));
+        colors.colors.fill(QColor(192, 192, 192));
+        colors[ColorRole::EditText] = QColor(0, 0, 0);
+        colors[ColorRole::EditBackground] = QColor(255, 255, 255);
+        colors[ColorRole::MinorTitle] = QColor(0, 0, 64);
         ui::PaintControl(window.NameEdit, colors, ColorPart::Edit);
-        QCOMPARE(window.NameEdit->palette().color(QPalette::Disabled, QPalette::Text), grey);
+        ui::PaintControl(window.NameLabel, colors, ColorPart::Label);
+        QCOMPARE(window.NameEdit->palette().color(QPalette::Disabled, QPalette::Text),
+                 QColor(127, 127, 127));
         QCOMPARE(window.NameEdit->palette().color(QPalette::Disabled, QPalette::Base),
-                 QColor(Qt::magenta));
+                 QColor(255, 255, 255));
+        QCOMPARE(window.NameLabel->palette().color(QPalette::Disabled, QPalette::WindowText),
+                 QColor(96, 96, 128));
     }
 };
 
