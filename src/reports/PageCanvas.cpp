@@ -13,6 +13,18 @@ namespace reports {
 
 namespace {
 
+Qt::Alignment horizontal(Justify justify) {
+    switch (justify) {
+    case Justify::Left:
+        break;
+    case Justify::Center:
+        return Qt::AlignHCenter;
+    case Justify::Right:
+        return Qt::AlignRight;
+    }
+    return Qt::AlignLeft;
+}
+
 // The device every font is measured on: an image that says it has kMeasureDpi dots per inch.
 // Only its resolution matters; nothing is ever drawn on it.
 const QImage& measureDevice() {
@@ -153,18 +165,7 @@ void PageCanvas::printTab(std::string_view text) {
     const TabStop& tab = tabs_[tabsUsed_++];
     if (!drawing_ || text.empty()) return;
     const QRectF inner(tab.left + tab.margin, cursor_, tab.width - 2 * tab.margin, lineHeight());
-    Qt::Alignment alignment = Qt::AlignTop;
-    switch (tab.justify) {
-    case Justify::Left:
-        alignment |= Qt::AlignLeft;
-        break;
-    case Justify::Center:
-        alignment |= Qt::AlignHCenter;
-        break;
-    case Justify::Right:
-        alignment |= Qt::AlignRight;
-        break;
-    }
+    const Qt::Alignment alignment = Qt::AlignTop | horizontal(tab.justify);
     drawText(inner, alignment, core::fromTableText(text));
 }
 
@@ -198,18 +199,7 @@ void PageCanvas::printCentered(std::string_view text, double x) {
 void PageCanvas::printFooter(std::string_view text, Justify where) {
     if (!drawing_ || text.empty()) return;
     const QRectF line(leftMargin_, cursor_, pageWidth_ - leftMargin_ - rightMargin_, lineHeight());
-    Qt::Alignment alignment = Qt::AlignTop;
-    switch (where) {
-    case Justify::Left:
-        alignment |= Qt::AlignLeft;
-        break;
-    case Justify::Center:
-        alignment |= Qt::AlignHCenter;
-        break;
-    case Justify::Right:
-        alignment |= Qt::AlignRight;
-        break;
-    }
+    const Qt::Alignment alignment = Qt::AlignTop | horizontal(where);
     drawText(line, alignment, core::fromTableText(text));
 }
 

@@ -28,24 +28,6 @@ constexpr std::array<std::string_view, 7> kOldBuiltInNames = {
     "Statistics/Summary Report", "120 Column 1 Line Report", "120 Column 4 Line Report",
     "1 Line Warranty Report"};
 
-class OldReader {
-public:
-    explicit OldReader(std::string_view bytes)
-        : p_(reinterpret_cast<const unsigned char*>(bytes.data())) {}
-    std::string text(size_t at, size_t size) const {
-        const size_t length = std::min<size_t>(p_[at], size - 1);
-        return std::string(reinterpret_cast<const char*>(p_ + at + 1), length);
-    }
-    bool flag(size_t at) const { return p_[at] != 0; }
-    uint8_t byte(size_t at) const { return p_[at]; }
-    int16_t int16(size_t at) const {
-        return static_cast<int16_t>(static_cast<uint16_t>(p_[at] | (p_[at + 1] << 8)));
-    }
-
-private:
-    const unsigned char* p_;
-};
-
 // The item's number from its name; the old byte only for a name we do not know; 0 for none.
 uint8_t numberOf(const std::string& name, uint8_t oldByte, bool totals) {
     const int byName = totals ? TotalKindOfName(name) : FieldNumberOfName(name);
@@ -54,7 +36,7 @@ uint8_t numberOf(const std::string& name, uint8_t oldByte, bool totals) {
     return oldByte >= 1 && oldByte <= highest ? oldByte : 0;
 }
 
-ReportLine convertLine(const OldReader& in, size_t at, bool totals) {
+ReportLine convertLine(const file_io::RecordReader& in, size_t at, bool totals) {
     ReportLine line;
     for (size_t j = 1; j <= layout::kLineItems; ++j) {
         const size_t base = at + layout::oldLineItem(j);
@@ -96,7 +78,7 @@ OldReport ConvertOldReport(std::string_view record) {
         result.problem = "it is not a whole record";
         return result;
     }
-    const OldReader in(record);
+    const file_io::RecordReader in(record);
     ReportDefinition& d = result.definition;
     d.ReportName = in.text(layout::kOldName, layout::kReportNameSize);
     for (std::string_view name : kOldBuiltInNames) {

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -41,6 +42,39 @@ inline QString nameForMessage(const std::string& name) {
     }
     return text;
 }
+
+// Reads the little-endian numbers and length-prefixed texts of a record held in memory; the
+// caller has checked that the record is whole.
+class RecordReader {
+public:
+    explicit RecordReader(std::string_view bytes)
+        : p_(reinterpret_cast<const unsigned char*>(bytes.data())) {}
+
+    std::string text(size_t at, size_t size) const {
+        const size_t length = std::min<size_t>(p_[at], size - 1);
+        return std::string(reinterpret_cast<const char*>(p_ + at + 1), length);
+    }
+    bool flag(size_t at) const { return p_[at] != 0; }
+    uint8_t byte(size_t at) const { return p_[at]; }
+    int16_t int16(size_t at) const {
+        return static_cast<int16_t>(static_cast<uint16_t>(p_[at] | (p_[at + 1] << 8)));
+    }
+    int32_t int32(size_t at) const {
+        uint32_t v = 0;
+        for (size_t i = 0; i < 4; ++i)
+            v |= static_cast<uint32_t>(p_[at + i]) << (8 * i);
+        return static_cast<int32_t>(v);
+    }
+    double real(size_t at) const {
+        uint64_t v = 0;
+        for (size_t i = 0; i < 8; ++i)
+            v |= static_cast<uint64_t>(p_[at + i]) << (8 * i);
+        return std::bit_cast<double>(v);
+    }
+
+private:
+    const unsigned char* p_;
+};
 
 // Appends bytes to the new file of an AtomicFile, keeping track of where the next ones go.
 class Appender {

@@ -2,6 +2,7 @@
 
 #include "core/FieldCatalogue.h"
 #include "reports/ReportFileError.h"
+#include "reports/ReportFileIo.h"
 #include "reports/ReportLayout.h"
 
 #include <algorithm>
@@ -94,38 +95,7 @@ void writeLine(Writer& out, size_t at, const ReportLine& line) {
 
 // ---- reading
 
-class Reader {
-public:
-    explicit Reader(std::string_view bytes)
-        : p_(reinterpret_cast<const unsigned char*>(bytes.data())) {}
-
-    std::string text(size_t at, size_t size) const {
-        const size_t length = std::min<size_t>(p_[at], size - 1);
-        return std::string(reinterpret_cast<const char*>(p_ + at + 1), length);
-    }
-    bool flag(size_t at) const { return p_[at] != 0; }
-    uint8_t byte(size_t at) const { return p_[at]; }
-    int16_t int16(size_t at) const {
-        return static_cast<int16_t>(static_cast<uint16_t>(p_[at] | (p_[at + 1] << 8)));
-    }
-    int32_t int32(size_t at) const {
-        uint32_t v = 0;
-        for (size_t i = 0; i < 4; ++i)
-            v |= static_cast<uint32_t>(p_[at + i]) << (8 * i);
-        return static_cast<int32_t>(v);
-    }
-    double real(size_t at) const {
-        uint64_t v = 0;
-        for (size_t i = 0; i < 8; ++i)
-            v |= static_cast<uint64_t>(p_[at + i]) << (8 * i);
-        return std::bit_cast<double>(v);
-    }
-
-private:
-    const unsigned char* p_;
-};
-
-ReportFont readFont(const Reader& in, size_t at) {
+ReportFont readFont(const file_io::RecordReader& in, size_t at) {
     ReportFont font;
     font.FontName = in.text(at + layout::kFontName, layout::kFontNameSize);
     font.FontSize = in.int16(at + layout::kFontSize);
@@ -137,7 +107,7 @@ ReportFont readFont(const Reader& in, size_t at) {
     return font;
 }
 
-ReportLine readLine(const Reader& in, size_t at) {
+ReportLine readLine(const file_io::RecordReader& in, size_t at) {
     ReportLine line;
     for (size_t j = 1; j <= layout::kLineItems; ++j) {
         ReportItem& item = line[j - 1];
@@ -323,7 +293,7 @@ std::string EncodeReport(const ReportDefinition& d) {
 ReportDefinition DecodeReport(std::string_view record) {
     if (record.size() != layout::kRecordSize)
         throw std::invalid_argument("a report definition record is 20622 bytes");
-    const Reader in(record);
+    const file_io::RecordReader in(record);
     ReportDefinition d;
     d.ReportName = in.text(layout::kReportName, layout::kReportNameSize);
     d.CharsPerLine = in.int16(layout::kCharsPerLine);
