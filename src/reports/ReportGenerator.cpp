@@ -360,6 +360,10 @@ void ReportRun::reportEnd() {
 
 } // namespace
 
+double ReportGenerator::bodyHeight(double pageHeight, double bottomMargin) {
+    return pageHeight - bottomMargin - kBodyEndAboveMargin - kBodyTop;
+}
+
 ReportGenerator::ReportGenerator(const ReportDefinition& definition, const core::Settings& settings,
                                  const IntlSettings& intl, dbase::Date today)
     : definition_(definition), settings_(settings), intl_(intl), today_(today) {}

@@ -46,6 +46,10 @@ public:
     static inline const QString kDoesNotFit =
         QStringLiteral("The report's lines do not fit on one page.");
 
+    // The height of a page's body, where the records go, on paper that high with that bottom
+    // margin (inches); 0 or less where the margin leaves the body no room at all.
+    static double bodyHeight(double pageHeight, double bottomMargin);
+
     // The run reads the definition, the settings (sort levels for grouping, display names,
     // number and date formats, the insurance texts) and today's date; all must outlive it.
     ReportGenerator(const ReportDefinition& definition, const core::Settings& settings,
