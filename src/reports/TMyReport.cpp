@@ -6,6 +6,7 @@
 #include "core/DialogService.h"
 #include "core/MessageService.h"
 #include "core/Settings.h"
+#include "reports/BuiltInReports.h"
 #include "reports/FilePrinter.h"
 #include "reports/ReportFile.h"
 #include "reports/ReportGenerator.h"
@@ -13,6 +14,7 @@
 #include "reports/TMyInsurance.h"
 #include "reports/TMyPreview.h"
 #include "reports/TReportForm.h"
+#include "reports/TUserReport.h"
 
 #include <QListWidget>
 #include <QPushButton>
@@ -44,9 +46,8 @@ TMyReport::TMyReport(Services services, QWidget* parent)
     for (QPushButton* button : {ui->ModifyButton, ui->NewButton, ui->PrintButton, ui->FileButton,
                                 ui->PdfButton, ui->InsButton, ui->HelpButton, ui->ExitButton})
         button->setAutoDefault(false);
-    // The report designer and the help topics are not part of the program yet.
-    for (QPushButton* button : {ui->ModifyButton, ui->NewButton, ui->HelpButton})
-        button->setEnabled(false);
+    // There are no help topics yet.
+    ui->HelpButton->setEnabled(false);
     ui->ReportBox->setAccessibleName(QStringLiteral("Report Selection"));
 
     connect(ui->ViewButton, &QPushButton::clicked, this, &TMyReport::ViewButtonClick);
@@ -54,11 +55,14 @@ TMyReport::TMyReport(Services services, QWidget* parent)
     connect(ui->FileButton, &QPushButton::clicked, this, &TMyReport::FileButtonClick);
     connect(ui->PdfButton, &QPushButton::clicked, this, &TMyReport::PdfButtonClick);
     connect(ui->InsButton, &QPushButton::clicked, this, &TMyReport::InsButtonClick);
+    connect(ui->NewButton, &QPushButton::clicked, this, &TMyReport::NewButtonClick);
+    connect(ui->ModifyButton, &QPushButton::clicked, this, &TMyReport::ModifyButtonClick);
     connect(ui->ExitButton, &QPushButton::clicked, this, &TMyReport::ExitButtonClick);
     // A double click on a report views it, as a press of the default button would.
     connect(ui->ReportBox, &QListWidget::itemActivated, this, &TMyReport::ViewButtonClick);
 
     showModal = [](QDialog& window) { window.exec(); };
+    showDesigner = [](TUserReport& designer) { designer.exec(); };
     showPreview = [this](const reports::ReportPages& pages) {
         TMyPreview preview({services_.settings, services_.messages, services_.dialogs}, pages,
                            services_.definition.ReportName, this);
@@ -183,6 +187,36 @@ void TMyReport::PdfButtonClick() {
 void TMyReport::InsButtonClick() {
     TMyInsurance window(services_.settings, services_.messages, this);
     showModal(window);
+}
+
+void TMyReport::NewButtonClick() {
+    services_.definition = reports::NewReportDefaults();
+    design(true, -1);
+}
+
+void TMyReport::ModifyButtonClick() {
+    // A report that cannot be read is told and not opened: the designer would show whatever
+    // was loaded last, and saving it would write that over the chosen report.
+    if (!loadSelected()) return;
+    design(false, ui->ReportBox->currentRow());
+}
+
+void TMyReport::design(bool newReport, int recordNumber) {
+    TUserReport designer({.settings = services_.settings,
+                          .messages = services_.messages,
+                          .dialogs = services_.dialogs,
+                          .table = services_.table,
+                          .definition = services_.definition,
+                          .intl = services_.intl,
+                          .today = services_.today},
+                         newReport ? TUserReport::Mode::NewReport : TUserReport::Mode::Modify,
+                         recordNumber, this);
+    showDesigner(designer);
+    if (!designer.fileChanged()) return;
+    LoadReportBox();
+    const int select = designer.RecordNumber();
+    ui->ReportBox->setCurrentRow(select >= 0 && select < ui->ReportBox->count() ? select : -1);
+    ui->ReportBox->setFocus();
 }
 
 void TMyReport::ExitButtonClick() {

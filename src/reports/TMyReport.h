@@ -23,8 +23,10 @@ struct Settings;
 
 // The report window: the stored reports in file order, sent to the preview, the printer, a text
 // file or a PDF file, of the whole database or of the current search's records; and the
-// insurance texts the reports print. Made once at start-up and shown modally by the main
-// window's Reports command (run()).
+// insurance texts the reports print, and the designer for a new report or a stored one. Made once
+// at start-up and shown modally by the main window's Reports command (run()).
+class TUserReport;
+
 class TMyReport : public ui::ProgramDialog {
 public:
     struct Services {
@@ -61,6 +63,8 @@ public:
     void FileButtonClick();
     void PdfButtonClick();
     void InsButtonClick();
+    void NewButtonClick();
+    void ModifyButtonClick();
     void ExitButtonClick();
     void SetColors();
 
@@ -68,6 +72,8 @@ public:
     std::function<void(const reports::ReportPages& pages)> showPreview;
     // How a report's status window is shown: modally. Tests replace it.
     std::function<void(QDialog& window)> showModal;
+    // How the report designer is shown: modally. Tests replace it.
+    std::function<void(TUserReport& designer)> showDesigner;
 
     void done(int result) override;
 
@@ -79,6 +85,9 @@ private:
     // for a report of the whole database. Returns whether the report ran to its end.
     bool DoIt(reports::ReportOutput output);
     bool loadSelected();
+    // Opens the designer on the current definition; afterwards, when it wrote the file, reads
+    // the list again and selects the report it saved.
+    void design(bool newReport, int recordNumber);
     void noReportSelected();
     void showSearchChoice();
     void showSortOrder();

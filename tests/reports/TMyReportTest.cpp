@@ -12,6 +12,7 @@
 #include "reports/ReportFile.h"
 #include "reports/ReportPages.h"
 #include "reports/TReportForm.h"
+#include "reports/TUserReport.h"
 
 #include <QDir>
 #include <QFile>
@@ -104,6 +105,7 @@ protected:
         window->showPreview = [this](const reports::ReportPages& pages) {
             previews_.push_back(pages.pageCount());
         };
+        window->showDesigner = [this](TUserReport&) { calls_.push_back("designer"); };
         return window;
     }
 
@@ -155,7 +157,8 @@ TEST_F(ReportWindowTest, TellsWhenNoReportIsChosenOrTheFileIsGone) {
     window->show();
     window->ViewButtonClick();
     window->FileButtonClick();
-    ASSERT_EQ(messages_.messages().size(), 2u);
+    window->ModifyButtonClick();
+    ASSERT_EQ(messages_.messages().size(), 3u);
     for (const core::Message& message : messages_.messages()) {
         EXPECT_EQ(message.caption, QStringLiteral("Error"));
         EXPECT_EQ(message.text, QStringLiteral("No Report has been selected.  Please choose one."));
@@ -165,8 +168,12 @@ TEST_F(ReportWindowTest, TellsWhenNoReportIsChosenOrTheFileIsGone) {
     child<QListWidget>(*window, "ReportBox")->setCurrentRow(0);
     ASSERT_TRUE(QFile::remove(reports::ReportFilePath(folder_.path())));
     window->ViewButtonClick();
-    ASSERT_EQ(messages_.messages().size(), 1u);
+    window->ModifyButtonClick();
+    ASSERT_EQ(messages_.messages().size(), 2u);
     EXPECT_EQ(messages_.messages()[0].text, QStringLiteral("Report format could not be located."));
+    EXPECT_EQ(messages_.messages()[1].text, QStringLiteral("Report format could not be located."));
+    // Nothing was loaded, so there is nothing to design.
+    EXPECT_TRUE(calls_.empty());
 
     // A file that is no report file lists nothing, and says why when a report is asked for.
     messages_.clear();
