@@ -17,6 +17,7 @@
 #include <QRadioButton>
 
 #include <optional>
+#include <stdexcept>
 
 namespace {
 
@@ -32,6 +33,10 @@ TReportPart::TReportPart(const core::Settings& settings, core::MessageService& m
     : ProgramDialog(settings, parent), ui(std::make_unique<Ui::TReportPart>()), settings_(settings),
       messages_(messages), working_(workingCopy), line_(line), item_(item),
       reportWidth_(reportWidth) {
+    // Lines and items come from the layout's hit-testing; anything else is the caller's error.
+    if (item < 1 || item > reports::kItemsPerLine ||
+        (line != reports::kTotalsLineNumber && (line < 1 || line > reports::kBodyLineCount)))
+        throw std::out_of_range("no such line or item in a report layout");
     ui->setupUi(this);
     finishDesign({.fontPixels = 13, .colors = &core::Settings::ReportWindowColors});
     ui->CancelButton->setAutoDefault(false);
