@@ -37,12 +37,14 @@ private:
     bool started_ = false;
 };
 
-// The typed text as the file's bytes, blanks around removed and cut to `length`; nullopt when
-// the report's code page cannot hold it.
-std::optional<std::string> typedText(const QLineEdit* edit, size_t length) {
+// The typed text as the file's bytes, cut to `length`; nullopt when the report's code page
+// cannot hold it. A name loses the blanks around it, which would only make it differ from the
+// name it was opened with; a title keeps them, as they place it on the page.
+enum class Blanks { Trim, Keep };
+std::optional<std::string> typedText(const QLineEdit* edit, size_t length, Blanks blanks) {
     std::optional<std::string> bytes = core::toTableText(edit->text());
     if (!bytes) return std::nullopt;
-    return core::TrimBlanks(*bytes).substr(0, length);
+    return (blanks == Blanks::Trim ? core::TrimBlanks(*bytes) : *bytes).substr(0, length);
 }
 
 } // namespace
@@ -200,7 +202,7 @@ void TUserReport::notice(const QString& caption, const QString& text) {
 
 void TUserReport::ReportNameExit() {
     if (mode_ != Mode::Modify) return;
-    const std::optional<std::string> name = typedText(ui->ReportName, 30);
+    const std::optional<std::string> name = typedText(ui->ReportName, 30, Blanks::Trim);
     // A name the code page cannot hold is told when the report is saved; until then it is
     // simply not the name the report was opened with.
     if (name) services_.definition.ReportName = *name;
@@ -348,13 +350,13 @@ void TUserReport::saveOutVars(reports::ReportDefinition& d) const {
     margin(ui->BottomMargin, d.BottomMargin);
     margin(ui->LeftMargin, d.LeftMargin);
     margin(ui->RightMargin, d.RightMargin);
-    const auto text = [](const QLineEdit* edit, size_t length, std::string& into) {
-        if (const std::optional<std::string> bytes = typedText(edit, length)) into = *bytes;
+    const auto text = [](const QLineEdit* edit, size_t length, Blanks blanks, std::string& into) {
+        if (const std::optional<std::string> bytes = typedText(edit, length, blanks)) into = *bytes;
     };
-    text(ui->ReportName, 30, d.ReportName);
-    text(ui->Title1, 80, d.Title1);
-    text(ui->Title2, 80, d.Title2);
-    text(ui->Title3, 80, d.Title3);
+    text(ui->ReportName, 30, Blanks::Trim, d.ReportName);
+    text(ui->Title1, 80, Blanks::Keep, d.Title1);
+    text(ui->Title2, 80, Blanks::Keep, d.Title2);
+    text(ui->Title3, 80, Blanks::Keep, d.Title3);
     d.CharsPerLine = static_cast<int16_t>(ui->Chars150->isChecked()   ? 150
                                           : ui->Chars120->isChecked() ? 120
                                                                       : 90);
