@@ -72,6 +72,16 @@ std::string TrimBlanks(std::string_view text) {
     return std::string(text.substr(first, last - first + 1));
 }
 
+QString TrimBlanks(const QString& text) {
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && text[first] == QLatin1Char(' '))
+        ++first;
+    while (last > first && text[last - 1] == QLatin1Char(' '))
+        --last;
+    return text.sliced(first, last - first);
+}
+
 std::string PadRight(std::string_view text, int width) {
     std::string result(text);
     if (width > 0 && result.size() < static_cast<size_t>(width)) {

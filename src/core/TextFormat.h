@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <string>
 #include <string_view>
 
@@ -24,6 +26,7 @@ std::string FormatForDisplay(double number, int decimals, bool thousands);
 
 // The text without leading and trailing blanks; only the character 32 counts as a blank.
 std::string TrimBlanks(std::string_view text);
+QString TrimBlanks(const QString& text);
 
 // The text filled with blanks on the right (PadRight) or left (PadLeft) up to `width`
 // characters; a longer text is returned unchanged.

@@ -86,17 +86,6 @@ bool isDate(int field) {
     return field == kWarDate || field == kPurchDate;
 }
 
-// Removes the character 32 only, as every text routine of the program does.
-QString trimBlanks(const QString& text) {
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text[first] == QLatin1Char(' '))
-        ++first;
-    while (last > first && text[last - 1] == QLatin1Char(' '))
-        --last;
-    return text.sliced(first, last - first);
-}
-
 // Numbers are plain ASCII; anything else fails to read as one anyway.
 std::string numberBytes(const QString& text) {
     return text.toLatin1().toStdString();
@@ -608,7 +597,8 @@ bool TMyEdit::ValuesChanged() const {
         }
         const QString& saved = snapshot_.texts[static_cast<size_t>(field - 1)];
         const QString now = fieldText(field);
-        if (isDate(field) ? trimBlanks(now) != trimBlanks(saved) : now != saved) return true;
+        if (isDate(field) ? core::TrimBlanks(now) != core::TrimBlanks(saved) : now != saved)
+            return true;
     }
     return false;
 }
@@ -640,7 +630,7 @@ bool TMyEdit::DoUpdate() {
     // Dates: a box left blank stores no date; anything else must be a date of the current
     // format.
     const auto dateOk = [&](int field) {
-        const QString text = trimBlanks(fieldText(field));
+        const QString text = core::TrimBlanks(fieldText(field));
         return isBlankDate(text) ||
                table_.dateFormat().parse(numberBytes(dateWithoutBlanks(text))).has_value();
     };
@@ -728,7 +718,7 @@ bool TMyEdit::storeRecord() {
         }
         for (field = 1; field <= core::kFieldCount; ++field) {
             const int column = table_.fieldIndex(core::CatalogueName(field));
-            const QString text = trimBlanks(fieldText(field));
+            const QString text = core::TrimBlanks(fieldText(field));
             if (field == kQuantity) {
                 table_.setInteger(column, *editing::ReadWholeNumber(numberBytes(text)));
             } else if (field == kCost || field == kValue || field == kRepCost) {

@@ -12,17 +12,6 @@
 namespace reports {
 namespace {
 
-// Only the space counts as a blank, as everywhere the program trims what was typed.
-QString withoutBlanks(const QString& text) {
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text[first] == QLatin1Char(' '))
-        ++first;
-    while (last > first && text[last - 1] == QLatin1Char(' '))
-        --last;
-    return text.mid(first, last - first);
-}
-
 const char* marginName(Margin margin) {
     switch (margin) {
     case Margin::Top:
@@ -44,7 +33,7 @@ QString inches(double value) {
 } // namespace
 
 int ReadWholeNumber(const QString& text) {
-    const QString trimmed = withoutBlanks(text);
+    const QString trimmed = core::TrimBlanks(text);
     qsizetype i = 0;
     const bool negative = i < trimmed.size() && trimmed[i] == QLatin1Char('-');
     if (negative) ++i;
@@ -60,7 +49,7 @@ int ReadWholeNumber(const QString& text) {
 std::optional<double> ReadInches(const QString& text) {
     static const QRegularExpression number(
         QStringLiteral("^[+-]?(?:[0-9]+(?:\\.[0-9]*)?|\\.[0-9]+)$"));
-    const QString trimmed = withoutBlanks(text);
+    const QString trimmed = core::TrimBlanks(text);
     if (!number.match(trimmed).hasMatch()) return std::nullopt;
     bool ok = false;
     const double value = trimmed.toDouble(&ok); // the C locale: "." whatever the desktop says
@@ -83,7 +72,7 @@ std::optional<MarginProblem> CheckMargins(const std::array<QString, 4>& texts, Q
             return MarginProblem{
                 margin, QStringLiteral("The %1 margin \"%2\" is not a number.  Please type it in "
                                        "inches, for example 0.50.")
-                            .arg(name, withoutBlanks(texts[static_cast<size_t>(i)]))};
+                            .arg(name, core::TrimBlanks(texts[static_cast<size_t>(i)]))};
         }
         // The report file holds margins from 0 to 100 inches; nothing else can be saved.
         if (*read < 0 || *read > kMaxMarginInches) {

@@ -86,12 +86,20 @@ TEST(TextRoutines, FormatForDisplayKeepsHugeNumbersShort) {
         EXPECT_EQ(core::FormatForDisplay(c.number, c.decimals, c.thousands), c.expected) << c.name;
 }
 
+// Bytes and typed text are trimmed alike.
 TEST(TextRoutines, TrimBlanksRemovesSpacesOnly) {
-    EXPECT_EQ(core::TrimBlanks("  a b  "), "a b");
-    EXPECT_EQ(core::TrimBlanks("     "), "");
-    EXPECT_EQ(core::TrimBlanks(""), "");
-    EXPECT_EQ(core::TrimBlanks("\t a \t"), "\t a \t");
-    EXPECT_EQ(core::TrimBlanks(" \ta\n "), "\ta\n");
+    const struct {
+        std::string_view text;
+        std::string_view trimmed;
+    } cases[] = {
+        {"  a b  ", "a b"}, {"     ", ""}, {"", ""}, {"\t a \t", "\t a \t"}, {" \ta\n ", "\ta\n"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(core::TrimBlanks(c.text), c.trimmed);
+        const QString typed =
+            QString::fromLatin1(c.text.data(), static_cast<qsizetype>(c.text.size()));
+        EXPECT_EQ(core::TrimBlanks(typed).toStdString(), c.trimmed);
+    }
 }
 
 TEST(TextRoutines, PaddingNeverCuts) {
