@@ -3,7 +3,8 @@
 # "fuzz", in build/fuzz) and runs each for SECONDS (default 60).
 #
 #   fuzz/run.sh [SECONDS] [TARGET...]
-#   targets: dbf_read mdx_walk key_expression ini_file list_file report_file (default: all)
+#   targets: dbf_read mdx_walk key_expression ini_file list_file report_file
+#            delimited_read csv_read (default: all)
 #
 # The committed corpus fuzz/corpus/<target> is read, never written: inputs that reach new code
 # go to a scratch corpus, build/fuzz/scratch/<target>/corpus (or $VANTOREL_FUZZ_SCRATCH/...),
@@ -20,7 +21,8 @@ if [[ $# -gt 0 && $1 =~ ^[0-9]+$ ]]; then
 fi
 targets=("$@")
 if [[ ${#targets[@]} -eq 0 ]]; then
-    targets=(dbf_read mdx_walk key_expression ini_file list_file report_file)
+    targets=(dbf_read mdx_walk key_expression ini_file list_file report_file delimited_read
+             csv_read)
 fi
 
 if ! command -v clang++ >/dev/null 2>&1; then
