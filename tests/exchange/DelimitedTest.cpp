@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
+
 #include <string>
 #include <vector>
 
@@ -181,6 +184,52 @@ TEST(DelimitedReader, ALineWithoutEndKeepsOneValueOf255) {
     EXPECT_EQ(record.values, Values{std::string(255, 'x')});
     EXPECT_EQ(record.cutValues, 1);
     EXPECT_TRUE(reader.atEnd());
+}
+
+// A device that gives `limit` bytes and then fails, reading or writing.
+class FailingDevice : public QIODevice {
+public:
+    FailingDevice(QByteArray data, qint64 limit) : data_(std::move(data)), limit_(limit) {}
+
+protected:
+    qint64 readData(char* out, qint64 max) override {
+        if (done_ >= limit_) return -1;
+        const qint64 n = std::min({max, limit_ - done_, data_.size() - done_});
+        std::copy_n(data_.constData() + done_, n, out);
+        done_ += n;
+        return n;
+    }
+    qint64 writeData(const char*, qint64 size) override {
+        if (done_ + size > limit_) return -1;
+        done_ += size;
+        return size;
+    }
+
+private:
+    QByteArray data_;
+    qint64 limit_;
+    qint64 done_ = 0;
+};
+
+TEST(DelimitedFormat, AFailingDeviceIsAnErrorNotAnEnd) {
+    // The read stops 10 bytes into a file of two records: what follows must not look like
+    // the end of the file, or an import would report success with records missing.
+    FailingDevice in(QByteArray("\"a\",\"b\"\r\n\"c\",\"d\"\r\n"), 10);
+    in.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    DelimitedReader reader(in);
+    DelimitedRecord record;
+    EXPECT_THROW(
+        {
+            while (!reader.atEnd())
+                reader.ReadInAsciiRecord(2, record);
+        },
+        exchange::ExchangeError);
+
+    FailingDevice out(QByteArray(), 5);
+    out.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    DelimitedWriter writer(out);
+    writer.writeLine({"a", "b"});
+    EXPECT_THROW(writer.flush(), exchange::ExchangeError);
 }
 
 TEST(DelimitedReader, AMissingFileIsAnError) {
