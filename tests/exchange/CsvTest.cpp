@@ -3,7 +3,9 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QFile>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -197,6 +199,32 @@ TEST(CsvReader, RefusesWhatItCannotReadWithLineAndColumn) {
             EXPECT_STREQ(e.what(), c.message);
         }
     }
+}
+
+TEST(CsvReader, ReadsAFileByItsPath) {
+    // The whole file decides the encoding, and reading starts again at its first byte.
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("DATA.CSV"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    // 2,000 lines of 40 bytes put the accented letter past the first 64 KB.
+    QByteArray bytes("Item;Cost\r\n");
+    for (int i = 0; i < 2000; ++i)
+        bytes += QByteArray(36, 'x') + ";1\r\n";
+    file.write(bytes + "Caf\xE9;2\r\n");
+    file.close();
+    CsvReader reader(path);
+    EXPECT_EQ(reader.encoding(), CsvEncoding::Windows1252);
+    EXPECT_EQ(reader.separator(), QLatin1Char(';'));
+    const std::vector<CsvRecord> read = readAll(reader);
+    ASSERT_EQ(read.size(), 2002u);
+    EXPECT_EQ(texts(read[0]), (QStringList{QStringLiteral("Item"), QStringLiteral("Cost")}));
+    EXPECT_EQ(read[2001].line, 2002);
+    EXPECT_EQ(texts(read[2001]), (QStringList{QStringLiteral("Caf\u00E9"), QStringLiteral("2")}));
+
+    EXPECT_THROW(CsvReader(folder.filePath(QStringLiteral("MISSING.CSV"))),
+                 exchange::ExchangeError);
 }
 
 TEST(CsvReader, ToleratesWhatLosesNothing) {
