@@ -1,26 +1,12 @@
 #include "exchange/CsvWriter.h"
 
-#include "exchange/ByteInput.h"
-
 namespace exchange {
-namespace {
 
-constexpr size_t kFlushSize = 64 * 1024;
-
-} // namespace
-
-CsvWriter::CsvWriter(QIODevice& device, QChar separator) : device_(device), separator_(separator) {
-    pending_.reserve(kFlushSize + 4096);
-    pending_.append("\xEF\xBB\xBF");
+CsvWriter::CsvWriter(QIODevice& device, QChar separator) : out_(device), separator_(separator) {
+    out_.append("\xEF\xBB\xBF");
 }
 
-CsvWriter::~CsvWriter() {
-    // A destructor cannot report a failed write; callers that care call flush() themselves.
-    try {
-        flush();
-    } catch (const ExchangeError&) {
-    }
-}
+CsvWriter::~CsvWriter() = default;
 
 void CsvWriter::writeRecord(const QStringList& values) {
     line_.clear();
@@ -52,19 +38,12 @@ void CsvWriter::writeRecord(const QStringList& values) {
     if (values.size() == 1 && values[0].isEmpty()) line_.append(QLatin1String("\"\""));
     line_.append(QLatin1String("\r\n"));
     const QByteArray bytes = line_.toUtf8();
-    pending_.append(bytes.constData(), static_cast<size_t>(bytes.size()));
-    if (pending_.size() >= kFlushSize) flush();
+    out_.append(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+    out_.written();
 }
 
 void CsvWriter::flush() {
-    if (pending_.empty()) return;
-    const qint64 wrote = device_.write(pending_.data(), static_cast<qint64>(pending_.size()));
-    if (wrote != static_cast<qint64>(pending_.size())) {
-        pending_.clear();
-        throw ExchangeError(
-            QStringLiteral("Cannot write the file: %1").arg(device_.errorString()).toStdString());
-    }
-    pending_.clear();
+    out_.flush();
 }
 
 } // namespace exchange

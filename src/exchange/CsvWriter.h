@@ -1,5 +1,7 @@
 #pragma once
 
+#include "exchange/ByteOutput.h"
+
 #include <QIODevice>
 #include <QString>
 #include <QStringList>
@@ -26,10 +28,9 @@ public:
     void flush();
 
 private:
-    QIODevice& device_;
+    ByteOutput out_;
     QChar separator_;
     QString line_;
-    std::string pending_;
 };
 
 } // namespace exchange

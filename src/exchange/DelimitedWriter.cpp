@@ -1,27 +1,10 @@
 #include "exchange/DelimitedWriter.h"
 
-#include "exchange/ByteInput.h"
-
-#include <QString>
-
 namespace exchange {
-namespace {
 
-constexpr size_t kFlushSize = 64 * 1024;
+DelimitedWriter::DelimitedWriter(QIODevice& device) : out_(device) {}
 
-} // namespace
-
-DelimitedWriter::DelimitedWriter(QIODevice& device) : device_(device) {
-    pending_.reserve(kFlushSize + 4096);
-}
-
-DelimitedWriter::~DelimitedWriter() {
-    // A destructor cannot report a failed write; callers that care call flush() themselves.
-    try {
-        flush();
-    } catch (const ExchangeError&) {
-    }
-}
+DelimitedWriter::~DelimitedWriter() = default;
 
 void DelimitedWriter::appendLine(std::string& out, const std::vector<std::string>& values) {
     for (size_t i = 0; i < values.size(); ++i) {
@@ -37,19 +20,12 @@ void DelimitedWriter::appendLine(std::string& out, const std::vector<std::string
 }
 
 void DelimitedWriter::writeLine(const std::vector<std::string>& values) {
-    appendLine(pending_, values);
-    if (pending_.size() >= kFlushSize) flush();
+    appendLine(out_.buffer(), values);
+    out_.written();
 }
 
 void DelimitedWriter::flush() {
-    if (pending_.empty()) return;
-    const qint64 wrote = device_.write(pending_.data(), static_cast<qint64>(pending_.size()));
-    if (wrote != static_cast<qint64>(pending_.size())) {
-        pending_.clear();
-        throw ExchangeError(
-            QStringLiteral("Cannot write the file: %1").arg(device_.errorString()).toStdString());
-    }
-    pending_.clear();
+    out_.flush();
 }
 
 } // namespace exchange

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "exchange/ByteOutput.h"
+
 #include <QIODevice>
 
 #include <string>
@@ -28,8 +30,7 @@ public:
     static void appendLine(std::string& out, const std::vector<std::string>& values);
 
 private:
-    QIODevice& device_;
-    std::string pending_;
+    ByteOutput out_;
 };
 
 } // namespace exchange
