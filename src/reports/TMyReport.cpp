@@ -58,8 +58,10 @@ TMyReport::TMyReport(Services services, QWidget* parent)
     connect(ui->NewButton, &QPushButton::clicked, this, &TMyReport::NewButtonClick);
     connect(ui->ModifyButton, &QPushButton::clicked, this, &TMyReport::ModifyButtonClick);
     connect(ui->ExitButton, &QPushButton::clicked, this, &TMyReport::ExitButtonClick);
-    // A double click on a report views it, as a press of the default button would.
-    connect(ui->ReportBox, &QListWidget::itemActivated, this, &TMyReport::ViewButtonClick);
+    // A double click on a report views it, as a press of the default button would. Not on
+    // activation: Enter activates the item and then reaches the default button as well, which
+    // would run the report twice.
+    connect(ui->ReportBox, &QListWidget::itemDoubleClicked, this, &TMyReport::ViewButtonClick);
 
     showModal = [](QDialog& window) { window.exec(); };
     showDesigner = [](TUserReport& designer) { designer.exec(); };

@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -228,6 +229,24 @@ TEST_F(ReportWindowTest, SuspendsTheSearchOnlyForTheWholeDatabase) {
     EXPECT_FALSE(books.contains(QStringLiteral("Thing 4")));
     // The grid's cursor was not moved by either report.
     EXPECT_EQ(table_.recno(), 1u);
+}
+
+// Enter on the list views the report once: the list and the default button must not both run
+// it.
+TEST_F(ReportWindowTest, EnterOnTheListViewsTheReportOnce) {
+    settings_.LastReport = 0;
+    auto window = makeWindow();
+    window->show();
+    auto* list = child<QListWidget>(*window, "ReportBox");
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(previews_.size(), 1u);
+    // A double click is a press and release, then the second press.
+    const QPoint second = list->visualItemRect(list->item(1)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, second);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, second);
+    EXPECT_EQ(previews_.size(), 2u);
+    EXPECT_EQ(definition_.ReportName, "Short Wide Report");
 }
 
 TEST_F(ReportWindowTest, ACompletedPreviewIsShownACancelledOneIsNot) {
