@@ -1,0 +1,410 @@
+#include "exchange/Importer.h"
+
+#include "core/Cp1252.h"
+#include "core/FieldCatalogue.h"
+#include "core/TextFormat.h"
+#include "dbase/Table.h"
+#include "exchange/ImportConversion.h"
+
+#include <QFile>
+#include <QStringList>
+
+#include <algorithm>
+#include <new>
+#include <optional>
+
+namespace exchange {
+namespace {
+
+constexpr int kNameLength = 20;
+constexpr int kMappedRows = core::kFieldCount;
+
+std::string nativePath(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
+
+QString engineText(const std::exception& error) {
+    return QString::fromLocal8Bit(error.what());
+}
+
+QString count(int64_t n) {
+    return QString::fromStdString(core::FormatThousands(static_cast<double>(n), 1, 0));
+}
+
+// "1 record was imported." / "12 records were imported."
+QString recordsImported(int64_t n) {
+    return n == 1 ? QStringLiteral("1 record was imported.")
+                  : QStringLiteral("%1 records were imported.").arg(count(n));
+}
+
+// One run of the import: the destination table, the filler and what has happened so far.
+class Run {
+public:
+    Run(const ImportOptions& options, ExchangeProgress& progress)
+        : options_(options), progress_(progress) {}
+
+    ImportResult go() {
+        try {
+            table_.openFile(nativePath(options_.databasePath), dbase::ShareMode::Shared,
+                            dbase::Access::ReadWrite);
+            table_.setDateFormat(options_.dateFormat);
+            filler_.emplace(table_, options_.mapping);
+            switch (options_.source) {
+            case ImportSource::Delimited:
+                importDelimited();
+                break;
+            case ImportSource::DBase:
+                importDBase();
+                break;
+            case ImportSource::Csv:
+                importCsv();
+                break;
+            }
+        } catch (const InvalidDateError& error) {
+            stop(
+                QStringLiteral("'%1' is not a valid date").arg(core::fromTableText(error.value())));
+        } catch (const ExchangeError& error) {
+            stop(QString::fromStdString(error.what()));
+        } catch (const dbase::Error& error) {
+            stop(engineText(error));
+        } catch (const std::bad_alloc&) {
+            stop(QStringLiteral("There is not enough memory to go on."));
+        }
+        if (options_.source == ImportSource::Csv && options_.checkingFile && checking_)
+            options_.checkingFile(false);
+        return std::move(result_);
+    }
+
+private:
+    // Ends the run on a failure: the record being filled is dropped, the ones posted stay.
+    void stop(const QString& message) {
+        if (table_.isOpen() && table_.state() == dbase::Table::State::Insert) table_.cancel();
+        result_.failure = message;
+        result_.stoppedAt = at_;
+        result_.completed = false;
+    }
+
+    void note(ValueFate fate, int64_t line) {
+        switch (fate) {
+        case ValueFate::Stored:
+            return;
+        case ValueFate::Cut:
+            result_.cut.note(line);
+            return;
+        case ValueFate::Zeroed:
+            result_.zeroed.note(line);
+            return;
+        case ValueFate::LeftEmpty:
+            result_.leftEmpty.note(line);
+            return;
+        }
+    }
+
+    // Posts the filled record and counts it; false when the user wants to stop.
+    bool posted() {
+        table_.post();
+        ++result_.imported;
+        if (progress_.advance(result_.imported)) return true;
+        result_.cancelled = true;
+        return false;
+    }
+
+    void importDelimited() {
+        DelimitedReader reader(options_.sourcePath);
+        DelimitedRecord record;
+        const size_t fields = filler_->fieldCount();
+        progress_.start(0);
+        at_ = reader.line();
+        if (options_.skipFirst && !reader.atEnd()) reader.ReadInAsciiRecord(fields, record);
+        for (;;) {
+            at_ = reader.line();
+            if (reader.atEnd()) break;
+            if (!reader.ReadInAsciiRecord(fields, record)) continue; // a blank line
+            at_ = record.line;
+            table_.insert();
+            for (size_t i = 0; i < record.values.size(); ++i) {
+                if (!filler_->mapped(i)) continue;
+                const std::string& value = record.values[i];
+                ValueFate fate = filler_->store(i, value);
+                // The reader cut this value to 255 characters already.
+                if (fate == ValueFate::Stored && record.cutValues > 0 &&
+                    value.size() == DelimitedReader::kMaxValueLength)
+                    fate = ValueFate::Cut;
+                note(fate, record.line);
+            }
+            if (!posted()) return;
+        }
+        result_.completed = true;
+    }
+
+    void importDBase() {
+        dbase::Table source;
+        source.openFile(nativePath(options_.sourcePath), dbase::ShareMode::Shared,
+                        dbase::Access::ReadOnly);
+        // Dates come out in the format they are read back in.
+        source.setDateFormat(options_.dateFormat);
+        // Rows appended while the import runs are not read: when the source is the database
+        // itself, the import would otherwise read its own records for ever.
+        const uint32_t rows = source.recordCount();
+        const size_t fields =
+            std::min(filler_->fieldCount(), static_cast<size_t>(source.fieldCount()));
+        progress_.start(rows);
+        std::string value;
+        value.reserve(DelimitedReader::kMaxValueLength + 64);
+        for (source.first(); !source.eof() && source.recno() <= rows; source.next()) {
+            at_ = source.recno();
+            const dbase::Record& record = source.record();
+            table_.insert();
+            for (size_t i = 0; i < fields; ++i) {
+                if (!filler_->mapped(i)) continue;
+                value.clear();
+                record.appendText(static_cast<int>(i), value);
+                const bool tooLong = value.size() > DelimitedReader::kMaxValueLength;
+                if (tooLong) value.resize(DelimitedReader::kMaxValueLength);
+                const ValueFate fate = filler_->store(i, value);
+                note(tooLong ? ValueFate::Cut : fate, at_);
+            }
+            if (!posted()) return;
+        }
+        result_.completed = true;
+    }
+
+    // Fills the record being inserted from a CSV record; every value that would not go in is
+    // refused. Returns the number refused.
+    int64_t fillCsv(const CsvRecord& record) {
+        int64_t refused = 0;
+        auto refuse = [&](const CsvValue& value, const QString& reason) {
+            ++refused;
+            ++result_.refusedCount;
+            if (result_.refusals.size() < ImportResult::kRefusalsKept)
+                result_.refusals.push_back({value.line, value.column, reason});
+        };
+        const size_t fields = filler_->fieldCount();
+        for (size_t i = 0; i < record.values.size(); ++i) {
+            const CsvValue& value = record.values[i];
+            if (i >= fields) {
+                if (!core::TrimBlanks(value.text).isEmpty())
+                    refuse(value, QStringLiteral("\"%1\" stands in no column of the first line")
+                                      .arg(value.text.left(40)));
+                continue;
+            }
+            if (!filler_->mapped(i)) continue;
+            if (const auto reason = filler_->storeExactly(i, value.text)) refuse(value, *reason);
+        }
+        return refused;
+    }
+
+    void importCsv() {
+        progress_.start(0);
+        // First every value is tried in the record buffer, which is cancelled each time:
+        // nothing reaches the table unless the whole file can.
+        checking_ = true;
+        if (options_.checkingFile) options_.checkingFile(true);
+        {
+            CsvReader reader(options_.sourcePath);
+            CsvRecord record;
+            reader.readRecord(record); // the field names
+            int64_t checked = 0;
+            while (reader.readRecord(record)) {
+                at_ = record.line;
+                table_.insert();
+                fillCsv(record);
+                table_.cancel();
+                if (!progress_.advance(++checked)) {
+                    result_.cancelled = true;
+                    break;
+                }
+            }
+        }
+        checking_ = false;
+        if (options_.checkingFile) options_.checkingFile(false);
+        at_ = 0;
+        if (result_.cancelled || result_.refusedCount > 0) return;
+
+        progress_.start(0);
+        CsvReader reader(options_.sourcePath);
+        CsvRecord record;
+        reader.readRecord(record);
+        while (reader.readRecord(record)) {
+            at_ = record.line;
+            table_.insert();
+            if (fillCsv(record) > 0) {
+                // Only a file changed since the check gets here.
+                const CsvRefusal& first = result_.refusals.front();
+                const QString reason = first.reason;
+                result_.refusals.clear();
+                result_.refusedCount = 0;
+                stop(QStringLiteral("The file has changed since it was checked: %1.").arg(reason));
+                return;
+            }
+            if (!posted()) return;
+        }
+        result_.completed = true;
+    }
+
+    const ImportOptions& options_;
+    ExchangeProgress& progress_;
+    ImportResult result_;
+    dbase::Table table_;
+    std::optional<RecordFiller> filler_;
+    int64_t at_ = 0; // the line or row being read
+    bool checking_ = false;
+};
+
+QString notesText(const ImportResult& result, ImportSource source) {
+    const QString where =
+        source == ImportSource::DBase ? QStringLiteral("row") : QStringLiteral("line");
+    auto describe = [&](const ValueNotes& notes, const QString& one, const QString& many) {
+        if (notes.count == 0) return QString();
+        QStringList lines;
+        for (const int64_t line : notes.lines)
+            lines << QString::number(line);
+        QString places = (notes.lines.size() == 1 ? where : where + QLatin1Char('s')) +
+                         QLatin1Char(' ') + lines.join(QStringLiteral(", "));
+        if (notes.count > static_cast<int64_t>(notes.lines.size()))
+            places += QStringLiteral(", ...");
+        const QString text = notes.count == 1 ? one : many.arg(count(notes.count));
+        return QStringLiteral("\n%1 (%2).").arg(text, places);
+    };
+    QString text;
+    text += describe(result.cut, QStringLiteral("1 value was longer than its field and was cut"),
+                     QStringLiteral("%1 values were longer than their fields and were cut"));
+    text += describe(result.zeroed,
+                     QStringLiteral("1 value was not a number its field holds and was stored as 0"),
+                     QStringLiteral("%1 values were not numbers their fields hold and were "
+                                    "stored as 0"));
+    text +=
+        describe(result.leftEmpty, QStringLiteral("1 date value was not a date and was left empty"),
+                 QStringLiteral("%1 date values were not dates and were left empty"));
+    if (!text.isEmpty()) text.prepend(QLatin1Char('\n'));
+    return text;
+}
+
+} // namespace
+
+ImportSource ImportSourceOf(int fileType) {
+    if (fileType == 2) return ImportSource::DBase;
+    if (fileType == 3) return ImportSource::Csv;
+    return ImportSource::Delimited;
+}
+
+ImportFieldList ReadDelimitedFields(const QString& path) {
+    DelimitedReader reader(path);
+    const FirstLine first = reader.GetFirstLine();
+    ImportFieldList list;
+    list.code = first.code;
+    for (const std::string& value : first.values)
+        list.names.push_back(core::fromTableText(DelimitedReader::ImportFieldName(value)));
+    return list;
+}
+
+ImportFieldList ReadDBaseFields(const QString& path) {
+    dbase::Table table;
+    table.openFile(nativePath(path), dbase::ShareMode::Shared, dbase::Access::ReadOnly);
+    ImportFieldList list;
+    for (const dbase::FieldDef& field : table.fields())
+        list.names.push_back(
+            core::fromTableText(std::string_view(field.name).substr(0, kNameLength)));
+    table.close();
+    return list;
+}
+
+ImportFieldList ReadCsvFields(const QString& path) {
+    CsvReader reader(path);
+    CsvRecord record;
+    if (!reader.readRecord(record))
+        throw ExchangeError("The file is empty: its first line should name its fields.");
+    ImportFieldList list;
+    list.separator = reader.separator();
+    list.encoding = reader.encoding();
+    for (const CsvValue& value : record.values)
+        list.names.push_back(value.text.isEmpty() ? QStringLiteral("<BLANK FIELD>")
+                                                  : value.text.left(kNameLength));
+    return list;
+}
+
+QString FirstLineMessage(FirstLineCode code) {
+    QString text =
+        QStringLiteral("The file selected does not appear to be an ASCII delimited text file.  "
+                       "An ASCII delimited file requires a unique format of each field being "
+                       "surrounded by double quotes and separated by a comma.  ");
+    switch (code) {
+    case FirstLineCode::Ok:
+        return QString();
+    case FirstLineCode::ValueTooLong:
+        return text + QStringLiteral("The selected file has a field that is greater than 255 "
+                                     "characters.");
+    case FirstLineCode::UnexpectedEndOfLine:
+        return text + QStringLiteral("The selected file had an unexpected end of a line most "
+                                     "likely due to an unmatched quote.");
+    case FirstLineCode::TooManyValues:
+        return text + QStringLiteral("The selected file has too many fields.  "
+                                     "There are at least 10 more fields than are required by "
+                                     "Vantorel.");
+    }
+    return text;
+}
+
+std::vector<int> BuildMapping(size_t fieldCount, const std::vector<int>& rowField,
+                              const std::vector<bool>& rowUsed) {
+    std::vector<int> mapping(fieldCount, 0);
+    const size_t rows = std::min({rowField.size(), rowUsed.size(), size_t{kMappedRows}});
+    for (size_t r = 0; r < rows; ++r) {
+        const int field = rowField[r];
+        if (field < 0 || static_cast<size_t>(field) >= fieldCount) continue;
+        if (rowUsed[r]) mapping[static_cast<size_t>(field)] = static_cast<int>(r) + 1;
+    }
+    return mapping;
+}
+
+void ValueNotes::note(int64_t line) {
+    ++count;
+    if (lines.size() < kLinesKept && (lines.empty() || lines.back() != line)) lines.push_back(line);
+}
+
+ImportResult RunImport(const ImportOptions& options, ExchangeProgress& progress) {
+    return Run(options, progress).go();
+}
+
+ImportMessage DescribeImport(const ImportResult& result, ImportSource source) {
+    const QString notes = notesText(result, source);
+    if (result.refusedCount > 0) {
+        QString text =
+            result.refusedCount == 1
+                ? QStringLiteral("Nothing was imported: 1 value cannot be stored as it stands.\n")
+                : QStringLiteral("Nothing was imported: %1 values cannot be stored as they "
+                                 "stand.\n")
+                      .arg(count(result.refusedCount));
+        for (const CsvRefusal& refusal : result.refusals)
+            text += QStringLiteral("\nLine %1, column %2: %3.")
+                        .arg(refusal.line)
+                        .arg(refusal.column)
+                        .arg(refusal.reason);
+        const int64_t more = result.refusedCount - static_cast<int64_t>(result.refusals.size());
+        if (more > 0) text += QStringLiteral("\nand %1 more.").arg(count(more));
+        return {QStringLiteral("Error"), text};
+    }
+    if (!result.failure.isEmpty()) {
+        QString text = result.failure;
+        if (result.stoppedAt > 0) {
+            const QString where =
+                source == ImportSource::DBase ? QStringLiteral("row") : QStringLiteral("line");
+            text += QStringLiteral("\n\nThe import stopped at %1 %2.  %3")
+                        .arg(where, QString::number(result.stoppedAt),
+                             result.imported > 0 ? recordsImported(result.imported)
+                                                 : QStringLiteral("Nothing was imported."));
+        } else {
+            text += QStringLiteral("\n\nNothing was imported.");
+        }
+        return {QStringLiteral("Error"), text + notes};
+    }
+    if (result.cancelled) {
+        QString text = QStringLiteral("The import was stopped.  ");
+        text += result.imported > 0 ? recordsImported(result.imported)
+                                    : QStringLiteral("Nothing was imported.");
+        return {QStringLiteral("Ok"), text + notes};
+    }
+    return {QStringLiteral("Ok"), QStringLiteral("Import Complete.") + notes};
+}
+
+} // namespace exchange
