@@ -101,7 +101,7 @@ public:
     // Fields.
     int fieldCount() const { return static_cast<int>(fields_->size()); }
     const std::vector<FieldDef>& fields() const { return *fields_; }
-    const FieldDef& field(int index) const; // 0-based position
+    const FieldDef& field(int index) const;      // 0-based position
     int fieldIndex(std::string_view name) const; // case-insensitive; throws naming the field
     int findField(std::string_view name) const;  // -1 when missing
 
@@ -162,6 +162,17 @@ public:
     void setNumber(int field, double value);
     void setDate(int field, const Date& value);
     void clear(int field);
+
+    // Many new records at once by the table's sole user (an import): between these two calls
+    // post() writes new records in large blocks and keeps no index keys, and endBulkAppend()
+    // writes what is left, the record count, and every tag built once from the records, which
+    // is several times faster than keeping the trees record by record. Meanwhile the index
+    // file is marked as being changed, so a program stopped in between leaves the records it
+    // wrote and an index the next opener builds again. Anything that reads a record (moving,
+    // edit()) first writes what is waiting. close() ends a bulk append as endBulkAppend() does.
+    void beginBulkAppend();
+    void endBulkAppend();
+    bool bulkAppending() const;
 
     // The filter asked about every candidate record; nullptr removes it. refresh() re-reads
     // the header (records other users added) and applies the filter again.
@@ -241,6 +252,7 @@ private:
     uint32_t scanFrom(uint32_t start, int step);
     void writeCurrent(uint32_t recno);
     void writeAppended(uint32_t recno);
+    void flushBulk();
     void syncRecordCount();
     void writeHeaderUpdate();
 
@@ -260,10 +272,10 @@ private:
     DateFormat dateFormat_;
 
     std::vector<KeyExpression> tagExpressions_; // one per tag of the index, in its order
-    std::vector<std::string> tagProblems_;     // why a tag cannot be used until rebuilt
-    std::string indexProblem_;                 // why the index as a whole cannot be used
-    std::string collationProblem_;             // why it can be read but not kept
-    bool indexInterrupted_ = false;            // a change to it was left half-done
+    std::vector<std::string> tagProblems_;      // why a tag cannot be used until rebuilt
+    std::string indexProblem_;                  // why the index as a whole cannot be used
+    std::string collationProblem_;              // why it can be read but not kept
+    bool indexInterrupted_ = false;             // a change to it was left half-done
     int selectedTag_ = -1;
     std::string selectedName_;
 

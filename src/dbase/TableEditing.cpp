@@ -6,11 +6,15 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 
 namespace dbase {
 
 using namespace table_detail;
+
+// A bulk append writes its records in blocks of about this size.
+constexpr size_t kBulkBytes = 1024 * 1024;
 
 // ---------------------------------------------------------------------------------------------
 // Editing
@@ -36,7 +40,8 @@ void Table::edit() {
     Impl& d = *impl_;
     if (share_ == ShareMode::Shared) {
         d.recordLock = RangeLock::attempt(d.file, lock_range::record(recno_), 1, true);
-        if (!d.recordLock) throw LockError("Record " + std::to_string(recno_) + " is locked by another user");
+        if (!d.recordLock)
+            throw LockError("Record " + std::to_string(recno_) + " is locked by another user");
     }
     // Edit what is on disk now: another user may have changed the record since we read it.
     try {
@@ -73,13 +78,15 @@ void Table::post() {
     uint32_t recno = recno_;
     if (!editing) {
         if (share_ == ShareMode::Shared) {
-            appending = RangeLock::wait(d.file, lock_range::kHeader, lock_range::kHeaderLength, true);
+            appending =
+                RangeLock::wait(d.file, lock_range::kHeader, lock_range::kHeaderLength, true);
             syncRecordCount(); // others may have appended since we last looked
         }
         recno = recordCount_ + 1;
         if (share_ == ShareMode::Shared) {
             newRecord = RangeLock::attempt(d.file, lock_range::record(recno), 1, true);
-            if (!newRecord) throw LockError("Record " + std::to_string(recno) + " is locked by another user");
+            if (!newRecord)
+                throw LockError("Record " + std::to_string(recno) + " is locked by another user");
         }
         current_.bytes()[0] = static_cast<char>(layout::kLiveMark);
     }
@@ -144,6 +151,13 @@ void Table::writeCurrent(uint32_t recno) {
 // shared), and counts it.
 void Table::writeAppended(uint32_t recno) {
     Impl& d = *impl_;
+    if (d.bulk) {
+        if (d.bulkRecords.empty()) d.bulkFirst = recno;
+        d.bulkRecords += current_.bytes();
+        recordCount_ = recno;
+        if (d.bulkRecords.size() >= kBulkBytes) flushBulk();
+        return;
+    }
     const bool shared = share_ == ShareMode::Shared;
     std::string& out = d.appendBuffer;
     out = current_.bytes();
@@ -177,13 +191,16 @@ void Table::setText(int index, std::string_view text) {
         return Error(inQuotes(text) + " is not " + what + " for field " + f.name);
     };
     std::string_view trimmed = text;
-    while (!trimmed.empty() && trimmed.front() == ' ') trimmed.remove_prefix(1);
-    while (!trimmed.empty() && trimmed.back() == ' ') trimmed.remove_suffix(1);
+    while (!trimmed.empty() && trimmed.front() == ' ')
+        trimmed.remove_prefix(1);
+    while (!trimmed.empty() && trimmed.back() == ' ')
+        trimmed.remove_suffix(1);
 
     switch (f.type) {
     case 'C': {
         std::string_view value = text;
-        while (!value.empty() && value.back() == ' ') value.remove_suffix(1);
+        while (!value.empty() && value.back() == ' ')
+            value.remove_suffix(1);
         if (value.size() > width)
             throw Error(inQuotes(text) + " is too long for field " + f.name + " (" +
                         std::to_string(f.width) + " characters)");
@@ -197,7 +214,8 @@ void Table::setText(int index, std::string_view text) {
             std::memset(at, ' ', width);
             return;
         }
-        if (f.decimals == 0 && !number_text::isWholeNumber(trimmed)) throw invalid("a whole number");
+        if (f.decimals == 0 && !number_text::isWholeNumber(trimmed))
+            throw invalid("a whole number");
         const auto value = number_text::parse(trimmed);
         if (!value) throw invalid("a number");
         const auto stored = number_text::formatForField(*value, f.width, f.decimals);
@@ -218,20 +236,28 @@ void Table::setText(int index, std::string_view text) {
     case 'L': {
         const std::string upper = [&] {
             std::string u(trimmed);
-            for (char& c : u) c = upperAscii(c);
+            for (char& c : u)
+                c = upperAscii(c);
             return u;
         }();
-        if (upper.empty()) *at = ' ';
-        else if (upper == "T" || upper == "TRUE" || upper == "Y" || upper == "YES") *at = 'T';
-        else if (upper == "F" || upper == "FALSE" || upper == "N" || upper == "NO") *at = 'F';
-        else throw invalid("a logical value");
+        if (upper.empty())
+            *at = ' ';
+        else if (upper == "T" || upper == "TRUE" || upper == "Y" || upper == "YES")
+            *at = 'T';
+        else if (upper == "F" || upper == "FALSE" || upper == "N" || upper == "NO")
+            *at = 'F';
+        else
+            throw invalid("a logical value");
         return;
     }
-    default: throw Error("Field " + f.name + " cannot be assigned as text");
+    default:
+        throw Error("Field " + f.name + " cannot be assigned as text");
     }
 }
 
-void Table::setInteger(int index, int64_t value) { setNumber(index, static_cast<double>(value)); }
+void Table::setInteger(int index, int64_t value) {
+    setNumber(index, static_cast<double>(value));
+}
 
 void Table::setNumber(int index, double value) {
     requireEditing("assign a field");
@@ -252,7 +278,7 @@ void Table::setDate(int index, const Date& value) {
     if (f.type != 'D') throw Error("Field " + f.name + " does not hold dates");
     if (!value.isValid())
         throw Error(inQuotes(std::to_string(value.year) + "-" + std::to_string(value.month) + "-" +
-                           std::to_string(value.day)) +
+                             std::to_string(value.day)) +
                     " is not a valid date for field " + f.name);
     const std::string stored = value.toStorage();
     std::memcpy(current_.bytes().data() + f.offset, stored.data(), stored.size());
@@ -262,6 +288,98 @@ void Table::clear(int index) {
     requireEditing("clear a field");
     const FieldDef& f = field(index);
     std::memset(current_.bytes().data() + f.offset, ' ', static_cast<size_t>(f.width));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Bulk append
+
+bool Table::bulkAppending() const {
+    return impl_->bulk;
+}
+
+void Table::beginBulkAppend() {
+    requireWritable();
+    requireExclusive("append in bulk");
+    requireIndexUsable();
+    Impl& d = *impl_;
+    if (d.bulk) return;
+    if (state_ != State::Browse) post();
+    d.bulkTags = indexDefinitionsForRebuild();
+    if (d.mdx.isOpen()) {
+        d.mdx.close();
+        MdxFile::markChanging(indexPath());
+    }
+    // Until the end the records are read in record order: no tree describes them meanwhile.
+    tagExpressions_.clear();
+    tagProblems_.clear();
+    selectedTag_ = -1;
+    d.cursorStale = true;
+    d.bulk = true;
+}
+
+// The records waiting, and the end-of-file byte after them, in one write. A write that fails
+// takes the file back to the last whole record before the block, so no part of the block is
+// taken for records later; the count goes back with it.
+void Table::flushBulk() {
+    Impl& d = *impl_;
+    if (d.bulkRecords.empty()) return;
+    const uint64_t offset = headerLength_ + uint64_t(d.bulkFirst - 1) * recordLength_;
+    d.bulkRecords.push_back(static_cast<char>(layout::kEndOfFile));
+    try {
+        d.file.writeAt(d.bulkRecords.data(), d.bulkRecords.size(), offset);
+        if (!d.tailCut) {
+            const uint64_t end = offset + d.bulkRecords.size();
+            if (d.file.size() > end) d.file.truncate(end);
+            d.tailCut = true;
+        }
+    } catch (...) {
+        d.bulkRecords.clear();
+        recordCount_ = d.bulkFirst - 1;
+        d.tailCut = false;
+        d.dropCache();
+        try {
+            d.file.truncate(offset);
+            const char end = static_cast<char>(layout::kEndOfFile);
+            d.file.writeAt(&end, 1, offset);
+        } catch (...) {
+            // The count in the header is what others go by; it is written at the end.
+        }
+        throw;
+    }
+    d.bulkRecords.clear();
+    d.dropCache();
+}
+
+void Table::endBulkAppend() {
+    Impl& d = *impl_;
+    if (!d.bulk) return;
+    std::exception_ptr failure;
+    try {
+        if (state_ != State::Browse) post();
+    } catch (...) {
+        failure = std::current_exception();
+        cancel();
+    }
+    d.bulk = false;
+    try {
+        flushBulk();
+    } catch (...) {
+        if (!failure) failure = std::current_exception();
+    }
+    try {
+        writeHeaderUpdate();
+    } catch (...) {
+        if (!failure) failure = std::current_exception();
+    }
+    // The tags are built from what the file holds, whatever failed above. Should this fail too,
+    // the index stays marked as being changed and is built again by the next opener.
+    const auto tags = std::move(d.bulkTags);
+    d.bulkTags.clear();
+    if (!tags.empty())
+        writeIndexFile(tags);
+    else
+        openIndex();
+    if (failure) std::rethrow_exception(failure);
 }
 
 } // namespace dbase

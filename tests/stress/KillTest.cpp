@@ -1,10 +1,11 @@
 // Writers killed with SIGKILL at a random moment, trial after trial on one table: appending,
-// editing, both with reads, packing, rebuilding the tags, adding and dropping a tag. After each
-// kill the table must open for exclusive use, which mends what a writer left half done, with
-// every tag sound and every change a writer saw committed still there (or a later one).
+// editing, both with reads, packing, rebuilding the tags, adding and dropping a tag, appending
+// in bulk. After each kill the table must open for exclusive use, which mends what a writer left
+// half done, with every tag sound and every change a writer saw committed still there (or a
+// later one).
 //
 // Settings from the environment:
-//   VANTOREL_KILL_TRIALS   the number of kills (default 48)
+//   VANTOREL_KILL_TRIALS   the number of kills (default 56)
 //   VANTOREL_STRESS_SEED   the seed (default 1)
 
 #include "StressTable.h"
@@ -35,8 +36,8 @@ struct Kind {
     const char* mode;
     bool shared; // several writers at once, on shared use
 };
-constexpr Kind kKinds[] = {{"append", true}, {"edit", true},     {"mixed", true},
-                           {"pack", false},  {"reindex", false}, {"index", false}};
+constexpr Kind kKinds[] = {{"append", true},   {"edit", true},   {"mixed", true}, {"pack", false},
+                           {"reindex", false}, {"index", false}, {"bulk", false}};
 
 // The last committed state of each record, by origin (record numbers change with a pack).
 struct Committed {
@@ -63,7 +64,7 @@ Model modelOf(const std::vector<RecordState>& records) {
 class KillTrials : public testing::Test {
 protected:
     void SetUp() override {
-        trials_ = environmentNumber("VANTOREL_KILL_TRIALS", 48);
+        trials_ = environmentNumber("VANTOREL_KILL_TRIALS", 56);
         seed_ = static_cast<uint64_t>(environmentNumber("VANTOREL_STRESS_SEED", 1));
         createTable(path_, kInitialRecords, seed_);
         dbase::Table t;

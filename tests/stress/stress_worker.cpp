@@ -52,8 +52,8 @@ public:
         : options_(options), log_(options.log), random_(options.seed) {}
 
     int run() {
-        const bool exclusive =
-            options_.mode == "pack" || options_.mode == "reindex" || options_.mode == "index";
+        const bool exclusive = options_.mode == "pack" || options_.mode == "reindex" ||
+                               options_.mode == "index" || options_.mode == "bulk";
         try {
             table_.openFile(options_.table,
                             exclusive ? dbase::ShareMode::Exclusive : dbase::ShareMode::Shared,
@@ -135,6 +135,8 @@ private:
             guarded("pack", [&] { table_.pack(); });
         } else if (options_.mode == "reindex") {
             guarded("reindex", [&] { table_.reindex(); });
+        } else if (options_.mode == "bulk") {
+            guarded("bulk append", [&] { bulkAppend(); });
         } else {
             bool present = false;
             for (const dbase::IndexDefinition& d : table_.indexes())
@@ -186,6 +188,31 @@ private:
         }
         log_.commit('A', table_.recno(), origin, 0, sum);
         ++counts_[kAppends];
+    }
+
+    // An import: many new records written in blocks, the tags built once at the end. None of
+    // them is committed before the end has returned.
+    void bulkAppend() {
+        struct Added {
+            uint32_t recno;
+            Identity origin;
+            std::string sum;
+        };
+        std::vector<Added> added;
+        table_.beginBulkAppend();
+        for (uint32_t n = 20 + random_.below(400); n > 0; --n) {
+            const Identity origin{options_.writer, sequence_++};
+            table_.insert();
+            fillNew(table_, random_, origin);
+            const std::string sum = seal(table_);
+            log_.pending('A', 0, origin, 0, sum);
+            table_.post();
+            added.push_back({table_.recno(), origin, sum});
+        }
+        table_.endBulkAppend();
+        for (const Added& a : added)
+            log_.commit('A', a.recno, a.origin, 0, a.sum);
+        counts_[kAppends] += added.size();
     }
 
     // An edit (or delete) of a record picked at random among those this worker has seen.
@@ -306,7 +333,7 @@ int main(int argc, char** argv) {
     if (argc == 8) options.readyFd = static_cast<int>(std::strtol(argv[7], nullptr, 10));
     const std::string& m = options.mode;
     if (m != "mixed" && m != "append" && m != "edit" && m != "pack" && m != "reindex" &&
-        m != "index") {
+        m != "index" && m != "bulk") {
         std::fprintf(stderr, "stress_worker: unknown mode %s\n", m.c_str());
         return 3;
     }
