@@ -33,42 +33,30 @@ void validateFieldDefs(const std::string& path, const std::vector<FieldDef>& fie
             if (sameName(fields[j].name, f.name)) throw Error(where + " is defined twice");
         bool ok = false;
         switch (f.type) {
-        case 'C':
-            ok = f.width >= 1 && f.width <= layout::kMaxCharacterWidth && f.decimals == 0;
-            break;
+        case 'C': ok = f.width >= 1 && f.width <= layout::kMaxCharacterWidth && f.decimals == 0; break;
         case 'N':
         case 'F':
             ok = f.width >= 1 && f.width <= layout::kMaxNumericWidth && f.decimals >= 0 &&
                  (f.decimals == 0 || f.decimals <= f.width - 2);
             break;
-        case 'D':
-            ok = f.width == 8 && f.decimals == 0;
-            break;
-        case 'L':
-            ok = f.width == 1 && f.decimals == 0;
-            break;
-        default:
-            ok = false;
+        case 'D': ok = f.width == 8 && f.decimals == 0; break;
+        case 'L': ok = f.width == 1 && f.decimals == 0; break;
+        default: ok = false;
         }
         if (!ok) throw Error(where + " has an invalid type, width or decimals");
         length += static_cast<uint32_t>(f.width);
     }
-    if (length > layout::kMaxRecordLength)
-        throw Error("Cannot create " + path + ": records too long");
+    if (length > layout::kMaxRecordLength) throw Error("Cannot create " + path + ": records too long");
 }
 
 } // namespace
 
 FieldDef columnFor(const ColumnDef& column) {
     switch (column.kind) {
-    case ColumnKind::Character:
-        return FieldDef{column.name, 'C', column.width, 0, 0};
-    case ColumnKind::Integer:
-        return FieldDef{column.name, 'N', 11, 0, 0};
-    case ColumnKind::Float:
-        return FieldDef{column.name, 'N', 20, 4, 0};
-    case ColumnKind::Date:
-        return FieldDef{column.name, 'D', 8, 0, 0};
+    case ColumnKind::Character: return FieldDef{column.name, 'C', column.width, 0, 0};
+    case ColumnKind::Integer: return FieldDef{column.name, 'N', 11, 0, 0};
+    case ColumnKind::Float: return FieldDef{column.name, 'N', 20, 4, 0};
+    case ColumnKind::Date: return FieldDef{column.name, 'D', 8, 0, 0};
     }
     return {};
 }
@@ -89,8 +77,7 @@ Table::~Table() {
 void Table::create(const std::string& path, const std::vector<ColumnDef>& columns) {
     std::vector<FieldDef> fields;
     fields.reserve(columns.size());
-    for (const ColumnDef& c : columns)
-        fields.push_back(columnFor(c));
+    for (const ColumnDef& c : columns) fields.push_back(columnFor(c));
     create(path, fields);
 }
 
@@ -114,8 +101,7 @@ void Table::create(const std::string& path, const std::vector<FieldDef>& fields)
     put32(h + layout::kRecordCount, 0);
     put16(h + layout::kHeaderLength, static_cast<uint32_t>(headerLength));
     uint32_t recordLength = 1;
-    for (const FieldDef& f : fields)
-        recordLength += static_cast<uint32_t>(f.width);
+    for (const FieldDef& f : fields) recordLength += static_cast<uint32_t>(f.width);
     put16(h + layout::kRecordLength, recordLength);
     h[layout::kLanguageDriver] = layout::kLanguageDriver1252;
     for (size_t i = 0; i < fields.size(); ++i) {
@@ -291,8 +277,7 @@ void Table::writeHeaderUpdate() {
     File& file = impl_->file;
     const bool shared = share_ == ShareMode::Shared;
     RangeLock header;
-    if (shared)
-        header = RangeLock::wait(file, lock_range::kHeader, lock_range::kHeaderLength, true);
+    if (shared) header = RangeLock::wait(file, lock_range::kHeader, lock_range::kHeaderLength, true);
     unsigned char h[layout::kHeaderSize];
     file.readExact(h, sizeof h, 0);
     if (!shared) put32(h + layout::kRecordCount, recordCount_);
@@ -300,9 +285,7 @@ void Table::writeHeaderUpdate() {
     file.writeAt(h + layout::kUpdateYear, 7, layout::kUpdateYear);
 }
 
-int Table::codePage() const {
-    return codePageOf(languageDriver_);
-}
+int Table::codePage() const { return codePageOf(languageDriver_); }
 
 void Table::requireOpen() const {
     if (state_ == State::Closed) throw Error("The table is not open");
@@ -310,8 +293,7 @@ void Table::requireOpen() const {
 
 void Table::requireWritable() const {
     requireOpen();
-    if (access_ == Access::ReadOnly)
-        throw Error("Cannot modify " + path_ + ": it is open read-only");
+    if (access_ == Access::ReadOnly) throw Error("Cannot modify " + path_ + ": it is open read-only");
 }
 
 void Table::requireEditing(const char* operation) const {
@@ -343,9 +325,7 @@ int Table::fieldIndex(std::string_view name) const {
     return index;
 }
 
-void Table::setDateFormat(const DateFormat& format) {
-    dateFormat_ = format;
-}
+void Table::setDateFormat(const DateFormat& format) { dateFormat_ = format; }
 
 std::string Table::text(int index) const {
     field(index); // throws for a field that does not exist
@@ -361,6 +341,7 @@ Date Table::date(int index) const {
     field(index);
     return current_.date(index);
 }
+
 
 // ---------------------------------------------------------------------------------------------
 // Pack

@@ -101,7 +101,7 @@ public:
     // Fields.
     int fieldCount() const { return static_cast<int>(fields_->size()); }
     const std::vector<FieldDef>& fields() const { return *fields_; }
-    const FieldDef& field(int index) const;      // 0-based position
+    const FieldDef& field(int index) const; // 0-based position
     int fieldIndex(std::string_view name) const; // case-insensitive; throws naming the field
     int findField(std::string_view name) const;  // -1 when missing
 
@@ -272,10 +272,10 @@ private:
     DateFormat dateFormat_;
 
     std::vector<KeyExpression> tagExpressions_; // one per tag of the index, in its order
-    std::vector<std::string> tagProblems_;      // why a tag cannot be used until rebuilt
-    std::string indexProblem_;                  // why the index as a whole cannot be used
-    std::string collationProblem_;              // why it can be read but not kept
-    bool indexInterrupted_ = false;             // a change to it was left half-done
+    std::vector<std::string> tagProblems_;     // why a tag cannot be used until rebuilt
+    std::string indexProblem_;                 // why the index as a whole cannot be used
+    std::string collationProblem_;             // why it can be read but not kept
+    bool indexInterrupted_ = false;            // a change to it was left half-done
     int selectedTag_ = -1;
     std::string selectedName_;
 

@@ -40,8 +40,7 @@ void Table::edit() {
     Impl& d = *impl_;
     if (share_ == ShareMode::Shared) {
         d.recordLock = RangeLock::attempt(d.file, lock_range::record(recno_), 1, true);
-        if (!d.recordLock)
-            throw LockError("Record " + std::to_string(recno_) + " is locked by another user");
+        if (!d.recordLock) throw LockError("Record " + std::to_string(recno_) + " is locked by another user");
     }
     // Edit what is on disk now: another user may have changed the record since we read it.
     try {
@@ -78,15 +77,13 @@ void Table::post() {
     uint32_t recno = recno_;
     if (!editing) {
         if (share_ == ShareMode::Shared) {
-            appending =
-                RangeLock::wait(d.file, lock_range::kHeader, lock_range::kHeaderLength, true);
+            appending = RangeLock::wait(d.file, lock_range::kHeader, lock_range::kHeaderLength, true);
             syncRecordCount(); // others may have appended since we last looked
         }
         recno = recordCount_ + 1;
         if (share_ == ShareMode::Shared) {
             newRecord = RangeLock::attempt(d.file, lock_range::record(recno), 1, true);
-            if (!newRecord)
-                throw LockError("Record " + std::to_string(recno) + " is locked by another user");
+            if (!newRecord) throw LockError("Record " + std::to_string(recno) + " is locked by another user");
         }
         current_.bytes()[0] = static_cast<char>(layout::kLiveMark);
     }
@@ -191,16 +188,13 @@ void Table::setText(int index, std::string_view text) {
         return Error(inQuotes(text) + " is not " + what + " for field " + f.name);
     };
     std::string_view trimmed = text;
-    while (!trimmed.empty() && trimmed.front() == ' ')
-        trimmed.remove_prefix(1);
-    while (!trimmed.empty() && trimmed.back() == ' ')
-        trimmed.remove_suffix(1);
+    while (!trimmed.empty() && trimmed.front() == ' ') trimmed.remove_prefix(1);
+    while (!trimmed.empty() && trimmed.back() == ' ') trimmed.remove_suffix(1);
 
     switch (f.type) {
     case 'C': {
         std::string_view value = text;
-        while (!value.empty() && value.back() == ' ')
-            value.remove_suffix(1);
+        while (!value.empty() && value.back() == ' ') value.remove_suffix(1);
         if (value.size() > width)
             throw Error(inQuotes(text) + " is too long for field " + f.name + " (" +
                         std::to_string(f.width) + " characters)");
@@ -214,8 +208,7 @@ void Table::setText(int index, std::string_view text) {
             std::memset(at, ' ', width);
             return;
         }
-        if (f.decimals == 0 && !number_text::isWholeNumber(trimmed))
-            throw invalid("a whole number");
+        if (f.decimals == 0 && !number_text::isWholeNumber(trimmed)) throw invalid("a whole number");
         const auto value = number_text::parse(trimmed);
         if (!value) throw invalid("a number");
         const auto stored = number_text::formatForField(*value, f.width, f.decimals);
@@ -236,28 +229,20 @@ void Table::setText(int index, std::string_view text) {
     case 'L': {
         const std::string upper = [&] {
             std::string u(trimmed);
-            for (char& c : u)
-                c = upperAscii(c);
+            for (char& c : u) c = upperAscii(c);
             return u;
         }();
-        if (upper.empty())
-            *at = ' ';
-        else if (upper == "T" || upper == "TRUE" || upper == "Y" || upper == "YES")
-            *at = 'T';
-        else if (upper == "F" || upper == "FALSE" || upper == "N" || upper == "NO")
-            *at = 'F';
-        else
-            throw invalid("a logical value");
+        if (upper.empty()) *at = ' ';
+        else if (upper == "T" || upper == "TRUE" || upper == "Y" || upper == "YES") *at = 'T';
+        else if (upper == "F" || upper == "FALSE" || upper == "N" || upper == "NO") *at = 'F';
+        else throw invalid("a logical value");
         return;
     }
-    default:
-        throw Error("Field " + f.name + " cannot be assigned as text");
+    default: throw Error("Field " + f.name + " cannot be assigned as text");
     }
 }
 
-void Table::setInteger(int index, int64_t value) {
-    setNumber(index, static_cast<double>(value));
-}
+void Table::setInteger(int index, int64_t value) { setNumber(index, static_cast<double>(value)); }
 
 void Table::setNumber(int index, double value) {
     requireEditing("assign a field");
@@ -278,7 +263,7 @@ void Table::setDate(int index, const Date& value) {
     if (f.type != 'D') throw Error("Field " + f.name + " does not hold dates");
     if (!value.isValid())
         throw Error(inQuotes(std::to_string(value.year) + "-" + std::to_string(value.month) + "-" +
-                             std::to_string(value.day)) +
+                           std::to_string(value.day)) +
                     " is not a valid date for field " + f.name);
     const std::string stored = value.toStorage();
     std::memcpy(current_.bytes().data() + f.offset, stored.data(), stored.size());

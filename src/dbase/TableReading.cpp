@@ -37,22 +37,19 @@ bool Table::readRecord(uint32_t recno, bool forceDisk, bool sequential) {
     }
     if (forceDisk || !cached) {
         if (forceDisk) {
-            d.file.readExact(bytes.data(), recordLength_,
-                             headerLength_ + uint64_t(recno - 1) * recordLength_);
+            d.file.readExact(bytes.data(), recordLength_, headerLength_ + uint64_t(recno - 1) * recordLength_);
             d.dropCache();
             return true;
         }
         const uint32_t perCache = std::max<uint32_t>(1, kCacheBytes / recordLength_);
         // Centre nothing: a pass runs forwards or backwards, so read in the direction of travel.
         uint32_t start = recno;
-        if (recno + 1 == d.cacheFirst && recno > perCache)
-            start = recno - perCache + 1;
-        else if (recno + 1 == d.cacheFirst)
-            start = 1;
+        if (recno + 1 == d.cacheFirst && recno > perCache) start = recno - perCache + 1;
+        else if (recno + 1 == d.cacheFirst) start = 1;
         const uint32_t count = std::min(perCache, recordCount_ - start + 1);
         d.cache.resize(size_t(count) * recordLength_);
-        const size_t got = d.file.readAt(d.cache.data(), d.cache.size(),
-                                         headerLength_ + uint64_t(start - 1) * recordLength_);
+        const size_t got =
+            d.file.readAt(d.cache.data(), d.cache.size(), headerLength_ + uint64_t(start - 1) * recordLength_);
         d.cacheFirst = start;
         d.cacheCount = static_cast<uint32_t>(got / recordLength_);
         if (recno >= d.cacheFirst + d.cacheCount) {
@@ -60,8 +57,7 @@ bool Table::readRecord(uint32_t recno, bool forceDisk, bool sequential) {
             throw Error(path_ + " is damaged: record " + std::to_string(recno) + " cannot be read");
         }
     }
-    std::memcpy(bytes.data(), d.cache.data() + size_t(recno - d.cacheFirst) * recordLength_,
-                recordLength_);
+    std::memcpy(bytes.data(), d.cache.data() + size_t(recno - d.cacheFirst) * recordLength_, recordLength_);
     return true;
 }
 
@@ -111,8 +107,7 @@ void Table::clearPosition() {
 uint32_t Table::firstInOrder(bool fromEnd) {
     if (!indexed()) return scanFrom(fromEnd ? recordCount_ : 1, fromEnd ? -1 : 1);
     Impl& d = *impl_;
-    const bool on =
-        fromEnd ? d.mdx.last(selectedTag_, d.cursor) : d.mdx.first(selectedTag_, d.cursor);
+    const bool on = fromEnd ? d.mdx.last(selectedTag_, d.cursor) : d.mdx.first(selectedTag_, d.cursor);
     return walkIndex(on, fromEnd ? -1 : 1);
 }
 
@@ -162,9 +157,8 @@ void Table::checkIndexedRecord(uint32_t recno) {
         syncRecordCount();
         if (recno >= 1 && recno <= recordCount_) return;
     }
-    throw Error("The index " + impl_->mdx.path() + " names record " + std::to_string(recno) +
-                " but " + path_ + " holds " + std::to_string(recordCount_) +
-                "; rebuild the indexes");
+    throw Error("The index " + impl_->mdx.path() + " names record " + std::to_string(recno) + " but " +
+                path_ + " holds " + std::to_string(recordCount_) + "; rebuild the indexes");
 }
 
 // Puts the index cursor on the entry of the current record and returns true. When others share
@@ -179,8 +173,8 @@ bool Table::locateCurrent() {
     if (d.mdx.locate(selectedTag_, d.key, recno_, d.cursor)) return true;
     if (share_ == ShareMode::Exclusive) {
         d.cursorStale = true;
-        throw Error("Record " + std::to_string(recno_) + " of " + path_ +
-                    " is missing from the index " + d.mdx.path() + "; rebuild the indexes");
+        throw Error("Record " + std::to_string(recno_) + " of " + path_ + " is missing from the index " +
+                    d.mdx.path() + "; rebuild the indexes");
     }
     d.mdx.seek(selectedTag_, d.key, d.cursor);
     return false;
@@ -234,13 +228,9 @@ void Table::prior() {
     }
 }
 
-bool Table::isEmpty() const {
-    return recno_ == 0;
-}
+bool Table::isEmpty() const { return recno_ == 0; }
 
-bool Table::isDeleted() const {
-    return current_.isDeleted();
-}
+bool Table::isDeleted() const { return current_.isDeleted(); }
 
 void Table::gotoBookmark(Bookmark bookmark) {
     requireOpen();

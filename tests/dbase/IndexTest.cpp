@@ -37,8 +37,8 @@ const std::vector<ColumnDef> kColumns = {{"Category", ColumnKind::Character, 30}
 constexpr int kCategory = 0, kBought = 1, kCost = 2, kQty = 3;
 const char* const kSortKey = "Upper(Left(Category,20))+DTOS(Bought)+STR(Cost,12,2)";
 
-void addRow(Table& t, const std::string& category, const std::string& bought,
-            const std::string& cost, int qty = 0) {
+void addRow(Table& t, const std::string& category, const std::string& bought, const std::string& cost,
+            int qty = 0) {
     t.insert();
     t.setText(kCategory, category);
     t.setText(kBought, bought);
@@ -49,15 +49,13 @@ void addRow(Table& t, const std::string& category, const std::string& bought,
 
 std::vector<int> order(Table& t) {
     std::vector<int> out;
-    for (t.first(); !t.isEmpty() && !t.eof(); t.next())
-        out.push_back(static_cast<int>(t.number(kQty)));
+    for (t.first(); !t.isEmpty() && !t.eof(); t.next()) out.push_back(static_cast<int>(t.number(kQty)));
     return out;
 }
 
 std::vector<int> reverseOrder(Table& t) {
     std::vector<int> out;
-    for (t.last(); !t.isEmpty() && !t.bof(); t.prior())
-        out.push_back(static_cast<int>(t.number(kQty)));
+    for (t.last(); !t.isEmpty() && !t.bof(); t.prior()) out.push_back(static_cast<int>(t.number(kQty)));
     return out;
 }
 
@@ -68,12 +66,12 @@ std::string makeSorted(const TempFolder& dir) {
     Table t;
     t.openFile(path, ShareMode::Exclusive, Access::ReadWrite);
     addRow(t, "tools", "3/7/1996", "20", 6);
-    addRow(t, "Books", "", "5", 1);                      // empty dates first
-    addRow(t, "BOOKS", "1/2/1990", "-3.5", 2);           // case-blind
-    addRow(t, "books", "1/2/1990", "-12", 3);            // negatives as text: "  -3.50" first
-    addRow(t, "Tools", "3/7/1996", "20", 7);             // equal keys keep record order
-    addRow(t, "Books and magazines, used", "", "1", 5);  // cut at 20: "BOOKS AND MAGAZINES,"
-    addRow(t, "Books and magazines, new", "", "0.5", 4); // the same 20 characters; cost decides
+    addRow(t, "Books", "", "5", 1);                        // empty dates first
+    addRow(t, "BOOKS", "1/2/1990", "-3.5", 2);             // case-blind
+    addRow(t, "books", "1/2/1990", "-12", 3);              // negatives as text: "  -3.50" first
+    addRow(t, "Tools", "3/7/1996", "20", 7);               // equal keys keep record order
+    addRow(t, "Books and magazines, used", "", "1", 5);    // cut at 20: "BOOKS AND MAGAZINES,"
+    addRow(t, "Books and magazines, new", "", "0.5", 4);   // the same 20 characters; cost decides
     t.addIndex("NewIndex", kSortKey);
     return path;
 }
@@ -136,9 +134,7 @@ TEST(Index, KeysFollowInsertsEditsAndDeletesThroughSplits) {
     const char* categories[] = {"alpha", "Beta", "gamma", "DELTA", "epsilon", "Zeta"};
     auto randomRow = [&](int qty) {
         t.setText(kCategory, categories[rng() % 6] + std::to_string(rng() % 5));
-        t.setText(kBought, rng() % 4 == 0 ? ""
-                                          : std::to_string(1 + rng() % 12) + "/1/" +
-                                                std::to_string(1990 + rng() % 30));
+        t.setText(kBought, rng() % 4 == 0 ? "" : std::to_string(1 + rng() % 12) + "/1/" + std::to_string(1990 + rng() % 30));
         t.setNumber(kCost, (static_cast<int>(rng() % 20000) - 10000) / 100.0);
         t.setInteger(kQty, qty);
     };
@@ -199,8 +195,7 @@ TEST(Index, TagsAreAddedReplacedAndDeletedWithExclusiveUse) {
 
     t.openFile(path, ShareMode::Exclusive, Access::ReadWrite);
     const std::string before = readAll(dir.file("SORTED.MDX"));
-    for (const char* bad :
-         {"SOUNDEX(Category)", "Upper(Colour)", "Category+Category+Category+Category"})
+    for (const char* bad : {"SOUNDEX(Category)", "Upper(Colour)", "Category+Category+Category+Category"})
         EXPECT_THROW(t.addIndex("BAD", bad), Error) << bad;
     EXPECT_THROW(t.addIndex("TOO_LONG_NAME", "Qty"), Error);
     EXPECT_EQ(readAll(dir.file("SORTED.MDX")), before); // nothing written
@@ -234,7 +229,7 @@ TEST(Index, KeyLookups) {
     EXPECT_TRUE(t.findKey("Tools"));
     EXPECT_EQ(t.number(kQty), 7);
     EXPECT_FALSE(t.findKey("Tool")); // exact: the whole key
-    EXPECT_EQ(t.number(kQty), 7);    // and the cursor stays
+    EXPECT_EQ(t.number(kQty), 7);     // and the cursor stays
     EXPECT_TRUE(t.findNearest("Books a"));
     EXPECT_EQ(t.number(kQty), 4); // "Books and magazines, new"
     EXPECT_TRUE(t.findNearest("C"));
@@ -272,12 +267,10 @@ namespace {
 
 // Byte surgery on an index file.
 uint32_t get32(const std::string& b, size_t at) {
-    return uint8_t(b[at]) | uint8_t(b[at + 1]) << 8 | uint8_t(b[at + 2]) << 16 |
-           uint32_t(uint8_t(b[at + 3])) << 24;
+    return uint8_t(b[at]) | uint8_t(b[at + 1]) << 8 | uint8_t(b[at + 2]) << 16 | uint32_t(uint8_t(b[at + 3])) << 24;
 }
 void put32(std::string& b, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        b[at + i] = char(v >> (8 * i));
+    for (int i = 0; i < 4; ++i) b[at + i] = char(v >> (8 * i));
 }
 
 // Opens, reads every record in the tag's order and verifies; returns the first error.
@@ -306,15 +299,14 @@ TEST(Index, DamagedIndexFilesAreErrorsAndReindexRecovers) {
     {
         Table t;
         t.openFile(path, ShareMode::Exclusive, Access::ReadWrite);
-        for (int i = 0; i < 400; ++i)
-            addRow(t, "Category " + std::to_string(i % 37), "", std::to_string(i), i);
+        for (int i = 0; i < 400; ++i) addRow(t, "Category " + std::to_string(i % 37), "", std::to_string(i), i);
         t.addIndex("NEWINDEX", kSortKey);
     }
     const std::string mdxPath = dir.file("BIG.MDX");
     const std::string good = readAll(mdxPath);
     const uint32_t tagHeader = get32(good, 544) * 512;
     const uint32_t root = get32(good, tagHeader) * 512;
-    ASSERT_GT(get32(good, root), 0u); // a two-level tree: the root is inner
+    ASSERT_GT(get32(good, root), 0u);                 // a two-level tree: the root is inner
     const uint32_t firstLeaf = get32(good, root + 8) * 512;
 
     struct Damage {
@@ -331,15 +323,9 @@ TEST(Index, DamagedIndexFilesAreErrorsAndReindexRecovers) {
         {"root_past_end", [&](std::string& b) { put32(b, tagHeader, 90000); }, true},
         {"child_past_end", [&](std::string& b) { put32(b, root + 8, 70000); }, true},
         {"loop_to_root", [&](std::string& b) { put32(b, root + 8, get32(b, tagHeader)); }, true},
-        {"keys_out_of_order",
-         [&](std::string& b) {
-             std::swap_ranges(b.begin() + firstLeaf + 12, b.begin() + firstLeaf + 52,
-                              b.begin() + firstLeaf + 56);
-         },
-         true},
+        {"keys_out_of_order", [&](std::string& b) { std::swap_ranges(b.begin() + firstLeaf + 12, b.begin() + firstLeaf + 52, b.begin() + firstLeaf + 56); }, true},
         // The leaves are in order, but lookups go down by this key into the wrong leaf.
-        {"separator_too_high", [&](std::string& b) { std::fill_n(b.begin() + root + 12, 20, 'Z'); },
-         true},
+        {"separator_too_high", [&](std::string& b) { std::fill_n(b.begin() + root + 12, 20, 'Z'); }, true},
         {"leaf_count_too_big", [&](std::string& b) { put32(b, firstLeaf, 500); }, true},
         {"record_past_end", [&](std::string& b) { put32(b, firstLeaf + 8, 9999); }, true},
     };
@@ -408,8 +394,7 @@ TEST(Index, AFileCutWhileOpenIsAnErrorNotACrash) {
     Table t;
     t.openFile(path, ShareMode::Exclusive, Access::ReadWrite);
     // More records than one read-ahead block holds, so that most are read from the mapping.
-    for (int i = 0; i < 20000; ++i)
-        addRow(t, "Category " + std::to_string(i % 7), "", std::to_string(i), i);
+    for (int i = 0; i < 20000; ++i) addRow(t, "Category " + std::to_string(i % 7), "", std::to_string(i), i);
     t.addIndex("NEWINDEX", kSortKey);
     t.close();
     t.openFile(path, ShareMode::Shared, Access::ReadOnly);

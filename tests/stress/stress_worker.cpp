@@ -52,8 +52,9 @@ public:
         : options_(options), log_(options.log), random_(options.seed) {}
 
     int run() {
-        const bool exclusive = options_.mode == "pack" || options_.mode == "reindex" ||
-                               options_.mode == "index" || options_.mode == "bulk";
+        const bool exclusive =
+            options_.mode == "pack" || options_.mode == "reindex" || options_.mode == "index" ||
+            options_.mode == "bulk";
         try {
             table_.openFile(options_.table,
                             exclusive ? dbase::ShareMode::Exclusive : dbase::ShareMode::Shared,
