@@ -150,7 +150,11 @@ ExportResult writeCsv(QIODevice& device, dbase::Table& reader, const ExportJob& 
 ExportResult writeTextFile(dbase::Table& reader, const ExportJob& job,
                            const std::vector<Source>& sources, ExchangeProgress& progress) {
     QSaveFile file(job.path);
-    if (!file.open(QIODevice::WriteOnly)) cannotCreate(job.path, file.errorString());
+    // Unbuffered: the writers gather blocks of their own, and a write that fails inside
+    // QFileDevice's buffer is found only at close, where QSaveFile does not see it and would
+    // put a cut file in place.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        cannotCreate(job.path, file.errorString());
     const ExportResult result = job.format == ExportFormat::Csv
                                     ? writeCsv(file, reader, job, sources, progress)
                                     : writeDelimited(file, reader, job, sources, progress);
