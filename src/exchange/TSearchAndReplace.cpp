@@ -253,7 +253,7 @@ void TSearchAndReplace::replaceAll(const exchange::ReplaceValues& values) {
     try {
         core::OpenTable(services_.table, core::LocateTable(services_.databasePath),
                         dbase::ShareMode::Exclusive, dbase::Access::ReadWrite);
-    } catch (const dbase::Error&) {
+    } catch (const std::exception&) {
         services_.table.close();
         wait.restore();
         const auto reopenFailure = reopenShared(searching);

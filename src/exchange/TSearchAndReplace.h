@@ -35,6 +35,7 @@ public:
         // Whether someone holds the database file so that it cannot be had for sole use
         // (core::DBaseInUse). Asked with the main table closed.
         std::function<bool(const QString& path)> inUse{};
+        // Both needed for a run.
         std::function<void()> closeMainTable{};
         // Opens the main table shared again with its sort index (built when missing) and makes
         // the grid count its rows anew. May throw dbase::Error.

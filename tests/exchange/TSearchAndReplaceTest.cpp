@@ -81,33 +81,33 @@ protected:
     }
 
     std::unique_ptr<TSearchAndReplace> window() {
-        auto w = std::make_unique<TSearchAndReplace>(TSearchAndReplace::Services{
-            .settings = settings_,
-            .messages = messages_,
-            .table = table_,
-            .databasePath = path_,
-            .inUse = [](const QString& path) { return core::DBaseInUse(path); },
-            .closeMainTable =
-                [this] {
-                    table_.close();
-                    events_ += "close ";
-                },
-            .openMainTableShared = [this] { openShared(); },
-            .SetViewerOptions = [this] { events_ += "viewer "; },
-            .searchActive = [this] { return settings_.SearchActive; },
-            .endSearch =
-                [this] {
-                    settings_.SearchActive = false;
-                    events_ += "end-search ";
-                    table_.close();
-                    openShared();
-                },
-            .enableEndSearch =
-                [this] {
-                    settings_.SearchActive = true;
-                    events_ += "enable-search ";
-                },
-            .sortExpression = kSortExpression});
+        auto w = std::make_unique<TSearchAndReplace>(
+            TSearchAndReplace::Services{.settings = settings_,
+                                        .messages = messages_,
+                                        .table = table_,
+                                        .databasePath = path_,
+                                        .inUse = inUse_,
+                                        .closeMainTable =
+                                            [this] {
+                                                table_.close();
+                                                events_ += "close ";
+                                            },
+                                        .openMainTableShared = [this] { openShared(); },
+                                        .SetViewerOptions = [this] { events_ += "viewer "; },
+                                        .searchActive = [this] { return settings_.SearchActive; },
+                                        .endSearch =
+                                            [this] {
+                                                settings_.SearchActive = false;
+                                                events_ += "end-search ";
+                                                table_.close();
+                                                openShared();
+                                            },
+                                        .enableEndSearch =
+                                            [this] {
+                                                settings_.SearchActive = true;
+                                                events_ += "enable-search ";
+                                            },
+                                        .sortExpression = kSortExpression});
         w->show();
         return w;
     }
@@ -161,6 +161,9 @@ protected:
     dbase::Table table_;
     core::Settings settings_;
     Messages messages_;
+    std::function<bool(const QString&)> inUse_ = [](const QString& path) {
+        return core::DBaseInUse(path);
+    };
     std::string events_;
 };
 
@@ -294,6 +297,22 @@ TEST_F(SearchAndReplaceWindowTest, DatabaseHeldElsewhereIsToldAndTheWindowStaysO
         other.close();
         EXPECT_EQ(brands(), (std::vector<std::string>{"TV", "TV stand", "Tv", "Radio"}));
     }
+}
+
+// Someone takes the database between the check and the opening for sole use: the run is
+// abandoned before anything changes, and the table is shared again.
+TEST_F(SearchAndReplaceWindowTest, SoleUseRefusedAfterTheCheckAbortsTheRun) {
+    inUse_ = [](const QString&) { return false; };
+    auto w = window();
+    fill(*w, kBrand, QStringLiteral("tv"), QStringLiteral("Sony"));
+    dbase::Table other;
+    other.openFile(path_.toStdString(), dbase::ShareMode::Shared, dbase::Access::ReadOnly);
+    w->StartButtonClick();
+    other.close();
+    EXPECT_EQ(texts(), QStringList{QStringLiteral("Error: ") + QLatin1String(kRunError)});
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(brands(), (std::vector<std::string>{"TV", "TV stand", "Tv", "Radio"}));
+    expectSharedWithSortIndex();
 }
 
 TEST_F(SearchAndReplaceWindowTest, ReplacesAndCloses) {
