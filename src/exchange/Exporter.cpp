@@ -259,13 +259,14 @@ void copyRecord(const dbase::Record& record, const std::vector<Source>& sources,
 }
 
 // The index of a table the export replaces would describe records that are gone.
-// Best effort: the new table carries no index flag, so a leftover index is never read.
+// Best effort: the new table carries no index flag, so a leftover index is never read. The
+// name is compared, not used as a pattern: a "[" in it must not reach other files.
 void removeOldIndex(const QFileInfo& target) {
     const QDir folder = target.absoluteDir();
-    const QStringList indexes =
-        folder.entryList({target.completeBaseName() + QStringLiteral(".MDX")}, QDir::Files);
-    for (const QString& name : indexes)
-        QFile::remove(folder.filePath(name));
+    const QString index = target.completeBaseName() + QStringLiteral(".MDX");
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden)) {
+        if (name.compare(index, Qt::CaseInsensitive) == 0) QFile::remove(folder.filePath(name));
+    }
 }
 
 ExportResult writeDBaseFile(dbase::Table& reader, const ExportJob& job,

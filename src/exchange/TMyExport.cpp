@@ -6,6 +6,7 @@
 #include "core/DialogService.h"
 #include "core/MessageService.h"
 #include "core/Settings.h"
+#include "core/TextFormat.h"
 #include "exchange/ExchangeProgress.h"
 #include "exchange/Exporter.h"
 #include "ui/WindowAppearance.h"
@@ -351,7 +352,7 @@ void TMyExport::StartExportButtonClick() {
     job.path = services_.dialogs.getSaveFileName(request);
     if (job.path.isEmpty()) return;
     if (job.format == exchange::ExportFormat::DBase &&
-        job.path.right(4).toUpper() != QLatin1String(".DBF")) {
+        core::UpperAscii(job.path.right(4).toStdString()) != ".DBF") {
         showError(QStringLiteral("Invalid file type selected."));
         return;
     }

@@ -416,6 +416,16 @@ TEST_F(ExportRun, DBaseTableInUseIsNotReplaced) {
     EXPECT_EQ(run(j).written, 3);
 }
 
+TEST_F(ExportRun, ReplacedTableLosesItsOldIndexOnly) {
+    addSmallTable();
+    for (const char* name : {"OLD[1].DBF", "OLD[1].mdx", "OLD1.MDX", "OLD[1]X.MDX"})
+        test_support::writeAll(QFile::encodeName(out(name)).toStdString(), "old");
+    run(job(ExportFormat::DBase, "OLD[1].DBF"));
+    // The index of the table it replaced would describe records that are gone; names that a
+    // pattern "OLD[1].MDX" would match stay.
+    EXPECT_EQ(outFolder(), (QStringList{q("OLD1.MDX"), q("OLD[1].DBF"), q("OLD[1]X.MDX")}));
+}
+
 // A run stopped part-way or cut off by a full disk leaves the file of that name as it was, and
 // nothing else in the folder.
 TEST_F(ExportRun, CancelledOrFailedRunLeavesTheOldFileWhole) {
