@@ -10,15 +10,18 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSaveFile>
 #include <QStringList>
-#include <QTemporaryFile>
 
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace exchange {
 namespace {
@@ -269,6 +272,30 @@ void removeOldIndex(const QFileInfo& target) {
     }
 }
 
+// A name of its own in the target's folder, so that the rename over the target stays on one
+// file system. Not a QTemporaryFile: the engine keeps the mode of the file it replaces, and
+// that would leave the export readable by its owner alone.
+QString temporaryNameBeside(const QFileInfo& target) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString name =
+            target.absolutePath() + QStringLiteral("/.export-") +
+            QString::number(QRandomGenerator::global()->generate64() % 2176782336u, 36) +
+            QStringLiteral(".DBF");
+        if (!QFileInfo::exists(name)) return name;
+    }
+    cannotCreate(target.filePath(), QStringLiteral("no free name for a temporary file"));
+}
+
+// The records reach the disk before the rename makes them the file of that name: after a crash
+// the name holds the old file or the whole export.
+void syncToDisk(const std::string& path, const QString& target) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const bool synced = fd >= 0 && ::fsync(fd) == 0;
+    const int error = errno;
+    if (fd >= 0) ::close(fd);
+    if (!synced) cannotCreate(target, QString::fromLocal8Bit(std::strerror(error)));
+}
+
 ExportResult writeDBaseFile(dbase::Table& reader, const ExportJob& job,
                             const std::vector<Source>& sources, ExchangeProgress& progress) {
     requireNotInUse(job.path);
@@ -278,12 +305,7 @@ ExportResult writeDBaseFile(dbase::Table& reader, const ExportJob& job,
         columns.push_back(columnOf(source.number));
 
     const QFileInfo target(job.path);
-    QTemporaryFile reserved(target.absolutePath() + QStringLiteral("/.export-XXXXXX.DBF"));
-    reserved.setAutoRemove(false);
-    if (!reserved.open()) cannotCreate(job.path, reserved.errorString());
-    TemporaryTable temporary(localPath(reserved.fileName()));
-    reserved.close();
-
+    TemporaryTable temporary(localPath(temporaryNameBeside(target)));
     dbase::Table::create(temporary.path(), columns);
     ExportResult result;
     {
@@ -295,6 +317,10 @@ ExportResult writeDBaseFile(dbase::Table& reader, const ExportJob& job,
         out.close();
     }
     if (result.cancelled) return result;
+    // An export that replaces a file keeps who may read it; a new one gets the usual rights.
+    if (target.exists())
+        QFile::setPermissions(QFile::decodeName(temporary.path().c_str()), target.permissions());
+    syncToDisk(temporary.path(), job.path);
     if (std::rename(temporary.path().c_str(), localPath(job.path).c_str()) != 0)
         cannotCreate(job.path, QString::fromLocal8Bit(std::strerror(errno)));
     temporary.release();

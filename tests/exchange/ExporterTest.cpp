@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -424,6 +425,26 @@ TEST_F(ExportRun, ReplacedTableLosesItsOldIndexOnly) {
     // The index of the table it replaced would describe records that are gone; names that a
     // pattern "OLD[1].MDX" would match stay.
     EXPECT_EQ(outFolder(), (QStringList{q("OLD1.MDX"), q("OLD[1].DBF"), q("OLD[1]X.MDX")}));
+}
+
+// Others may read an export as they may read any new file of the user's; a replaced file keeps
+// the rights it had.
+TEST_F(ExportRun, ExportsTakeTheRightsOfANewFileOrOfTheFileTheyReplace) {
+    addSmallTable();
+    const auto usual = QFileInfo(QFile::decodeName(databasePath_.c_str())).permissions();
+    const auto kept = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser |
+                      QFile::ReadGroup;
+    for (const auto& [format, name] :
+         std::vector<std::pair<ExportFormat, const char*>>{{ExportFormat::Delimited, "R.TXT"},
+                                                           {ExportFormat::DBase, "R.DBF"},
+                                                           {ExportFormat::Csv, "R.CSV"}}) {
+        const ExportJob j = job(format, name);
+        run(j);
+        EXPECT_EQ(QFileInfo(j.path).permissions(), usual) << name;
+        QFile::setPermissions(j.path, kept);
+        run(j);
+        EXPECT_EQ(QFileInfo(j.path).permissions(), kept) << name;
+    }
 }
 
 // A run stopped part-way or cut off by a full disk leaves the file of that name as it was, and
