@@ -1,8 +1,19 @@
-// bench_exchange: how fast the two text formats are written and read back.
+// bench_exchange: how fast records leave and enter an inventory database.
 //
 //   bench_exchange FOLDER [N]     writes N records (default 1,000,000) of 22 values as
 //                                 delimited text and as spreadsheet CSV in FOLDER, reads each
 //                                 back, and reads each file's bytes once as the reference
+//   bench_exchange export TABLE FORMAT OUT
+//                                 exports every field of every record of TABLE, in the order
+//                                 of its NEWINDEX tag, to OUT; FORMAT is text, csv or dbf
+//   bench_exchange import FORMAT SOURCE DATABASE
+//                                 makes DATABASE an empty inventory table with the program's
+//                                 default sort index and imports SOURCE into it, each import
+//                                 field into the field of its place (text and csv: the first
+//                                 line holds names)
+//   bench_exchange replace TABLE FROM TO
+//                                 search and replace of the Brand FROM by TO over every record,
+//                                 without confirmation, the sort index dropped and rebuilt
 //
 // Each result is one tab-separated line: name, records, seconds, bytes. The records look like
 // an inventory's: short texts, numbers, dates, some values with quotes, commas and accented
@@ -11,10 +22,17 @@
 #include "InventoryRecords.h"
 
 #include "core/Cp1252.h"
+#include "core/FieldCatalogue.h"
+#include "core/Settings.h"
+#include "core/SortKey.h"
+#include "dbase/Table.h"
 #include "exchange/CsvReader.h"
 #include "exchange/CsvWriter.h"
 #include "exchange/DelimitedReader.h"
 #include "exchange/DelimitedWriter.h"
+#include "exchange/Exporter.h"
+#include "exchange/Importer.h"
+#include "exchange/SearchReplace.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -24,6 +42,7 @@
 #include <cstdlib>
 #include <exception>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace {
@@ -141,6 +160,85 @@ void csv(const QString& path, uint32_t count) {
     report("csv_read", read, secondsSince(start), fileSize(path));
 }
 
+exchange::ExportFormat formatNamed(const std::string& name) {
+    if (name == "text") return exchange::ExportFormat::Delimited;
+    if (name == "csv") return exchange::ExportFormat::Csv;
+    if (name == "dbf") return exchange::ExportFormat::DBase;
+    throw std::runtime_error("unknown format " + name + " (text, csv or dbf)");
+}
+
+void openInOrder(dbase::Table& table, const std::string& path, dbase::ShareMode share) {
+    table.openFile(path, share, dbase::Access::ReadWrite);
+    for (const dbase::IndexDefinition& tag : table.indexes())
+        if (tag.name == "NEWINDEX") table.selectIndex(tag.name);
+}
+
+int exportTable(const std::string& tablePath, const std::string& format, const QString& out) {
+    dbase::Table table;
+    openInOrder(table, tablePath, dbase::ShareMode::Shared);
+    exchange::ExportJob job;
+    for (int n = 1; n <= core::kFieldCount; ++n) {
+        job.fields.push_back(n);
+        job.labels.push_back(core::fromTableText(core::DefaultCaption(n)));
+    }
+    job.format = formatNamed(format);
+    job.path = out;
+    exchange::NoProgress progress;
+    const auto start = Clock::now();
+    const exchange::ExportResult result = exchange::RunExport(table, job, progress);
+    report(("export_" + format).c_str(), static_cast<uint32_t>(result.written), secondsSince(start),
+           fileSize(out));
+    return 0;
+}
+
+int importFile(const std::string& format, const QString& source, const std::string& database) {
+    dbase::Table::create(database, core::InventoryColumns());
+    {
+        dbase::Table table;
+        table.openFile(database, dbase::ShareMode::Exclusive, dbase::Access::ReadWrite);
+        table.addIndex("NewIndex", core::BuildSortString(core::Settings{}.SortLevels));
+    }
+    exchange::ImportOptions options;
+    options.source = format == "text"  ? exchange::ImportSource::Delimited
+                     : format == "csv" ? exchange::ImportSource::Csv
+                                       : exchange::ImportSource::DBase;
+    options.sourcePath = source;
+    options.databasePath = QFile::decodeName(database.c_str());
+    options.skipFirst = true;
+    for (int n = 1; n <= core::kFieldCount; ++n)
+        options.mapping.push_back(n);
+    exchange::NoProgress progress;
+    const auto start = Clock::now();
+    const exchange::ImportResult result = exchange::RunImport(options, progress);
+    const double seconds = secondsSince(start);
+    if (!result.failure.isEmpty())
+        throw std::runtime_error("import: " + result.failure.toStdString());
+    report(("import_" + format).c_str(), static_cast<uint32_t>(result.imported), seconds,
+           fileSize(source));
+    dbase::Table check;
+    check.openFile(database, dbase::ShareMode::Shared, dbase::Access::ReadOnly);
+    if (check.recordCount() != result.imported || !check.verifyIndexes().empty())
+        throw std::runtime_error("import: the database does not hold what was imported");
+    return 0;
+}
+
+int replace(const std::string& tablePath, const QString& from, const QString& to) {
+    constexpr int kBrand = 2; // catalogue number
+    const auto values = exchange::ReadReplaceValues(kBrand, from, to, dbase::DateFormat{});
+    if (!std::holds_alternative<exchange::ReplaceValues>(values))
+        throw std::runtime_error("replace: the values are refused");
+    dbase::Table table;
+    openInOrder(table, tablePath, dbase::ShareMode::Exclusive);
+    exchange::NoProgress progress;
+    const auto start = Clock::now();
+    exchange::SearchReplace run(table, std::get<exchange::ReplaceValues>(values));
+    run.run(core::BuildSortString(core::Settings{}.SortLevels), progress);
+    const double seconds = secondsSince(start);
+    std::printf("replace\t%lld\t%.3f\t%lld\n", static_cast<long long>(run.counts().processed),
+                seconds, static_cast<long long>(run.counts().changed));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -148,6 +246,18 @@ int main(int argc, char** argv) {
     if (argc < 2) {
         std::fprintf(stderr, "usage: bench_exchange FOLDER [N]\n");
         return 2;
+    }
+    const std::string mode = argv[1];
+    try {
+        if (mode == "export" && argc == 5)
+            return exportTable(argv[2], argv[3], QFile::decodeName(argv[4]));
+        if (mode == "import" && argc == 5)
+            return importFile(argv[2], QFile::decodeName(argv[3]), argv[4]);
+        if (mode == "replace" && argc == 5)
+            return replace(argv[2], QString::fromUtf8(argv[3]), QString::fromUtf8(argv[4]));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench_exchange: %s\n", e.what());
+        return 1;
     }
     const QString folder = QFile::decodeName(argv[1]);
     const uint32_t count =

@@ -51,8 +51,10 @@ MainCommands::MainCommands(TMain& main, Ui::TMain& ui, Services services) : main
          ui.CopyButton},
         {ui.MenuDelete, op(&TMain::DoDelete), changesData, ui.DeleteSpeed, "edit-delete",
          "delete-record", ui.DeleteButton},
-        {ui.MenuImport, {}, changesData, ui.ImportSpeed, "document-import", "import-records"},
-        {ui.MenuExport, {}, anytime, ui.ExportSpeed, "document-export", "export-records"},
+        {ui.MenuImport, op(&TMain::DoImport), changesData, ui.ImportSpeed, "document-import",
+         "import-records"},
+        {ui.MenuExport, op(&TMain::DoExport), anytime, ui.ExportSpeed, "document-export",
+         "export-records"},
         {ui.MenuSearch, op(&TMain::DoSearch), anytime, ui.SearchSpeed, "edit-find",
          "search-records", ui.SearchButton},
         {ui.MenuEndSearch, op(&TMain::DoEndSearch), needsSearch, ui.EndSearchSpeed, "edit-clear",
@@ -89,7 +91,7 @@ MainCommands::MainCommands(TMain& main, Ui::TMain& ui, Services services) : main
          "view-sort-ascending", "sort-order"},
         // Utilities
         {ui.MenuMaintain->menuAction(), {}, changesData},
-        {ui.MenuSearchReplace, {}, changesData},
+        {ui.MenuSearchReplace, op(&TMain::MenuSearchReplaceClick), changesData},
         {ui.MenuRebuild, op(&TMain::MenuRebuildClick), writesTable},
         {ui.MenuPack, op(&TMain::MenuPackClick), writesTable},
         // Help has no topics yet: its commands wait for them.

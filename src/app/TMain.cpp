@@ -19,6 +19,9 @@
 #include "core/TextFormat.h"
 #include "editing/PickLists.h"
 #include "editing/TMyEdit.h"
+#include "exchange/TImportFormat.h"
+#include "exchange/TMyExport.h"
+#include "exchange/TSearchAndReplace.h"
 #include "reports/ReportFile.h"
 #include "reports/TMyReport.h"
 #include "ui/WindowAppearance.h"
@@ -481,27 +484,17 @@ void TMain::createWindows() {
     // The table keeps its filter across closing and opening: once is enough.
     table_.setFilter(viewing::MakeSearchFilter(settings_, search_->criteria()));
     reports_ = std::make_unique<TMyReport>(
-        TMyReport::Services{
-            .settings = settings_,
-            .messages = messages_,
-            .dialogs = dialogs_,
-            .table = table_,
-            .definition = reportDefinition_,
-            .intl = intl_,
-            .searchActive = [this] { return settings_.SearchActive; },
-            .searchFilter =
-                [this] { return viewing::MakeSearchFilter(settings_, search_->criteria()); },
-            .endSearch = [this] { DoEndSearch(); },
-            .resumeSearch =
-                [this] {
-                    EnableEndSearch();
-                    guarded([&] {
-                        table_.refresh();
-                        if (model()) model()->reset();
-                    });
-                    DisplayCount();
-                },
-            .today = [] { return core::Today(); }},
+        TMyReport::Services{.settings = settings_,
+                            .messages = messages_,
+                            .dialogs = dialogs_,
+                            .table = table_,
+                            .definition = reportDefinition_,
+                            .intl = intl_,
+                            .searchActive = [this] { return settings_.SearchActive; },
+                            .searchFilter = [this] { return searchFilter(); },
+                            .endSearch = [this] { DoEndSearch(); },
+                            .resumeSearch = [this] { resumeSearch(); },
+                            .today = [] { return core::Today(); }},
         this);
     editWindow_ = std::make_unique<TMyEdit>(
         TMyEdit::Services{.settings = settings_,
@@ -530,6 +523,93 @@ void TMain::createWindows() {
 void TMain::DoReports() {
     if (!reports_) return;
     guarded([&] { reports_->run(); });
+}
+
+// The filter of the search in force, for a reader of the table's own (a report, an export).
+dbase::Table::Filter TMain::searchFilter() const {
+    return viewing::MakeSearchFilter(settings_, search_->criteria());
+}
+
+// After a run over the whole database that ended the search for its time: the search on again,
+// and the grid showing its records.
+void TMain::resumeSearch() {
+    EnableEndSearch();
+    guarded([&] {
+        table_.refresh();
+        if (model()) model()->reset();
+    });
+    DisplayCount();
+}
+
+// A field's name in the first line of an export: the grid's title for a field it shows, the
+// table's column name for one it hides.
+QString TMain::viewerLabel(int catalogueNumber) const {
+    if (settings_.DisplayFields[catalogueNumber])
+        return core::fromTableText(settings_.FieldDisplayNames[catalogueNumber]);
+    return QString::fromLatin1(core::UpperAscii(core::CatalogueName(catalogueNumber)));
+}
+
+void TMain::DoExport() {
+    if (!search_) return;
+    guarded([&] {
+        TMyExport::run(
+            this, TMyExport::Services{.settings = settings_,
+                                      .messages = messages_,
+                                      .dialogs = dialogs_,
+                                      .table = table_,
+                                      .searchActive = [this] { return settings_.SearchActive; },
+                                      .searchFilter = [this] { return searchFilter(); },
+                                      .endSearch = [this] { DoEndSearch(); },
+                                      .resumeSearch = [this] { resumeSearch(); },
+                                      .fieldLabel = [this](int n) { return viewerLabel(n); }});
+    });
+}
+
+void TMain::DoImport() {
+    if (settings_.BrowseMode) return;
+    guarded([&] {
+        TImportFormat::run(this, ImportServices{.settings = settings_,
+                                                .messages = messages_,
+                                                .dialogs = dialogs_,
+                                                .databasePath = lastDatabase(),
+                                                .dateFormat = table_.dateFormat(),
+                                                .recordsAdded = [this] {
+                                                    table_.refresh();
+                                                    if (model()) model()->refresh();
+                                                    grid_->selectCurrent();
+                                                    DisplayCount();
+                                                }});
+    });
+    DisplayCount();
+}
+
+// The run has the database to itself: the grid leaves the table alone until it is open again.
+void TMain::MenuSearchReplaceClick() {
+    if (settings_.BrowseMode || !search_) return;
+    MainTableHost host = mainTableHost();
+    if (model()) model()->setSuspended(true);
+    guarded([&] {
+        TSearchAndReplace::run(
+            this, TSearchAndReplace::Services{
+                      .settings = settings_,
+                      .messages = messages_,
+                      .table = table_,
+                      .databasePath = lastDatabase(),
+                      .inUse = [](const QString& path) { return core::DBaseInUse(path); },
+                      .closeMainTable = host.closeMainTable,
+                      .openMainTableShared = host.openMainTableShared,
+                      .SetViewerOptions = host.SetViewerOptions,
+                      .searchActive = [this] { return settings_.SearchActive; },
+                      .endSearch = [this] { DoEndSearch(); },
+                      .enableEndSearch = [this] { EnableEndSearch(); },
+                      .sortExpression = sortExpression_});
+    });
+    if (model()) {
+        model()->setSuspended(false);
+        model()->reset();
+    }
+    grid_->selectCurrent();
+    DisplayCount();
 }
 
 // The built-in reports are written when the report file is missing; reports of the previous

@@ -96,6 +96,9 @@ public:
     void DoEndSearch();
     void DoSearch();
     void DoReports();
+    void DoExport();
+    void DoImport();
+    void MenuSearchReplaceClick();
     // The user fonts onto the window's controls, at once after a font is chosen.
     void SetFonts();
 
@@ -129,6 +132,9 @@ private:
     bool guarded(const std::function<void()>& command);
     void reportError(const std::exception& error);
     void ensureReportFile();
+    dbase::Table::Filter searchFilter() const;
+    void resumeSearch();
+    QString viewerLabel(int catalogueNumber) const;
     QString lastDatabase() const;
     void setLastDatabase(const QString& path);
 
