@@ -45,10 +45,12 @@ public:
 
     ImportResult go() {
         try {
-            table_.openFile(nativePath(options_.databasePath), dbase::ShareMode::Shared,
-                            dbase::Access::ReadWrite);
-            table_.setDateFormat(options_.dateFormat);
-            filler_.emplace(table_, options_.mapping);
+            // A dBASE source is open before the database is: it may be the database itself.
+            if (options_.source == ImportSource::DBase) {
+                source_.openFile(nativePath(options_.sourcePath), dbase::ShareMode::Shared,
+                                 dbase::Access::ReadOnly);
+            }
+            openDatabase();
             switch (options_.source) {
             case ImportSource::Delimited:
                 importDelimited();
@@ -70,12 +72,57 @@ public:
         } catch (const std::bad_alloc&) {
             stop(QStringLiteral("There is not enough memory to go on."));
         }
+        finishBulk();
         if (options_.source == ImportSource::Csv && options_.checkingFile && checking_)
             options_.checkingFile(false);
         return std::move(result_);
     }
 
 private:
+    // The database for sole use when no one else has it open: its records then go out in
+    // blocks and its index is built once at the end, several times faster than record by
+    // record. While the program shows it (or another user has it open), shared use.
+    void openDatabase() {
+        const std::string path = nativePath(options_.databasePath);
+        try {
+            table_.openFile(path, dbase::ShareMode::Exclusive, dbase::Access::ReadWrite);
+        } catch (const dbase::Error&) {
+            table_.openFile(path, dbase::ShareMode::Shared, dbase::Access::ReadWrite);
+        }
+        table_.setDateFormat(options_.dateFormat);
+        filler_.emplace(table_, options_.mapping);
+        startCount_ = table_.recordCount();
+        if (table_.isExclusive()) table_.beginBulkAppend();
+    }
+
+    // Writes the records a bulk append still holds. Should that fail (a full disk), the
+    // engine takes the file back to its last whole record: the count and the line where the
+    // import stopped are then those of the records the file really holds.
+    void finishBulk() {
+        if (!table_.isOpen() || !table_.bulkAppending()) return;
+        if (table_.state() == dbase::Table::State::Insert) table_.cancel();
+        QString failure;
+        try {
+            table_.endBulkAppend();
+        } catch (const dbase::Error& error) {
+            failure = engineText(error);
+        } catch (const std::bad_alloc&) {
+            failure = QStringLiteral("There is not enough memory to go on.");
+        }
+        const int64_t kept = static_cast<int64_t>(table_.recordCount()) - startCount_;
+        if (kept < result_.imported) {
+            result_.stoppedAt = recordLines_[static_cast<size_t>(std::max<int64_t>(kept, 0))];
+            result_.imported = std::max<int64_t>(kept, 0);
+            result_.completed = false;
+            result_.cancelled = false;
+            if (result_.failure.isEmpty()) result_.failure = failure;
+        } else if (!failure.isEmpty() && result_.failure.isEmpty()) {
+            // The records are all there; the index is built again by the next opener.
+            result_.failure = failure;
+            result_.completed = false;
+        }
+    }
+
     // Ends the run on a failure: the record being filled is dropped, the ones posted stay.
     void stop(const QString& message) {
         if (table_.isOpen() && table_.state() == dbase::Table::State::Insert) table_.cancel();
@@ -103,6 +150,7 @@ private:
     // Posts the filled record and counts it; false when the user wants to stop.
     bool posted() {
         table_.post();
+        if (table_.bulkAppending()) recordLines_.push_back(at_);
         ++result_.imported;
         if (progress_.advance(result_.imported)) return true;
         result_.cancelled = true;
@@ -138,9 +186,7 @@ private:
     }
 
     void importDBase() {
-        dbase::Table source;
-        source.openFile(nativePath(options_.sourcePath), dbase::ShareMode::Shared,
-                        dbase::Access::ReadOnly);
+        dbase::Table& source = source_;
         // Dates come out in the format they are read back in.
         source.setDateFormat(options_.dateFormat);
         // Rows appended while the import runs are not read: when the source is the database
@@ -245,8 +291,13 @@ private:
     const ImportOptions& options_;
     ExchangeProgress& progress_;
     ImportResult result_;
+    dbase::Table source_; // a dBASE source
     dbase::Table table_;
     std::optional<RecordFiller> filler_;
+    int64_t startCount_ = 0;
+    // While appending in bulk: the line or row of each record posted, to tell where the
+    // import stopped should the last block not reach the file.
+    std::vector<int64_t> recordLines_;
     int64_t at_ = 0; // the line or row being read
     bool checking_ = false;
 };

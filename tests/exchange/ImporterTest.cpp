@@ -10,10 +10,14 @@
 #include "dbase/Table.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <sys/resource.h>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -50,6 +54,12 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(folder_.isValid());
         database_ = folder_.filePath(QStringLiteral("MASTER.DBF"));
+        makeDatabase();
+    }
+
+    // An empty inventory database with its sort index.
+    void makeDatabase() {
+        QFile::remove(folder_.filePath(QStringLiteral("MASTER.MDX")));
         dbase::Table::create(database_.toStdString(), core::InventoryColumns());
         // Appends must keep the sort index in step, as in a real database.
         dbase::Table table;
@@ -161,22 +171,35 @@ TEST_F(ImporterTest, UnmappedFieldsAreNotStored) {
     EXPECT_EQ(records({kItem, kCategory}), (Rows{{"", "Books"}}));
 }
 
+// Alone with the database the import appends in blocks; while the program has it open (as it
+// does while its grid shows it) record by record. Either way a stop keeps what came before.
 TEST_F(ImporterTest, ABadDateStopsTheImportAndKeepsTheRecordsBeforeIt) {
     const QString path = write("in.txt", "\"Item\",\"Date\"\r\n"
                                          "\"One\",\"1/2/2003\"\r\n"
                                          "\"Two\",\"\"\r\n"
                                          "\"Three\",\"13/45/1999\"\r\n"
                                          "\"Four\",\"1/1/2000\"\r\n");
-    const ImportResult result = run(ImportSource::Delimited, path, {kItem, kPurchDate});
-    EXPECT_FALSE(result.completed);
-    EXPECT_EQ(result.imported, 2);
-    EXPECT_EQ(result.stoppedAt, 4);
-    EXPECT_EQ(result.failure, QStringLiteral("'13/45/1999' is not a valid date"));
-    // "Three" was being filled: it is dropped whole, and the table stays usable.
-    EXPECT_EQ(records({kItem}), (Rows{{"One"}, {"Two"}}));
-    EXPECT_EQ(exchange::DescribeImport(result, ImportSource::Delimited).text,
-              QStringLiteral("'13/45/1999' is not a valid date\n\n"
-                             "The import stopped at line 4.  2 records were imported."));
+    for (const bool heldByTheProgram : {false, true}) {
+        makeDatabase();
+        dbase::Table grid;
+        if (heldByTheProgram)
+            grid.openFile(database_.toStdString(), dbase::ShareMode::Shared,
+                          dbase::Access::ReadWrite);
+        const ImportResult result = run(ImportSource::Delimited, path, {kItem, kPurchDate});
+        EXPECT_FALSE(result.completed);
+        EXPECT_EQ(result.imported, 2);
+        EXPECT_EQ(result.stoppedAt, 4);
+        EXPECT_EQ(result.failure, QStringLiteral("'13/45/1999' is not a valid date"));
+        // "Three" was being filled: it is dropped whole, and the table stays usable.
+        EXPECT_EQ(records({kItem}), (Rows{{"One"}, {"Two"}})) << heldByTheProgram;
+        EXPECT_EQ(exchange::DescribeImport(result, ImportSource::Delimited).text,
+                  QStringLiteral("'13/45/1999' is not a valid date\n\n"
+                                 "The import stopped at line 4.  2 records were imported."));
+        if (heldByTheProgram) {
+            grid.refresh();
+            EXPECT_EQ(grid.recordCount(), 2u);
+        }
+    }
 }
 
 TEST_F(ImporterTest, CutAndZeroedValuesAreToldAfterImportComplete) {
@@ -236,6 +259,42 @@ TEST_F(ImporterTest, ADatabaseHeldBySomeoneElseImportsNothingAndSaysSo) {
     const QString text = exchange::DescribeImport(result, ImportSource::Delimited).text;
     EXPECT_TRUE(text.endsWith(QStringLiteral("\n\nNothing was imported."))) << text.toStdString();
     EXPECT_TRUE(records({kItem}).empty());
+}
+
+// The file may grow no further part-way (a full disk): what is told is what the file holds,
+// whole records only, and the line of the first record it does not.
+TEST_F(ImporterTest, AFullDiskKeepsTheWholeRecordsWrittenAndSaysHowMany) {
+    std::string file = "\"Item\"\r\n";
+    for (int i = 1; i <= 4000; ++i)
+        file += "\"Item " + std::to_string(i) + "\"\r\n";
+    const QString path = write("in.txt", file);
+    for (const bool heldByTheProgram : {false, true}) {
+        makeDatabase();
+        dbase::Table grid;
+        if (heldByTheProgram)
+            grid.openFile(database_.toStdString(), dbase::ShareMode::Shared,
+                          dbase::Access::ReadWrite);
+        rlimit old{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+        rlimit full = old;
+        full.rlim_cur = static_cast<rlim_t>(QFileInfo(database_).size()) + 2000 * 671;
+        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
+        const ImportResult result = run(ImportSource::Delimited, path, {kItem});
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, previous);
+
+        EXPECT_FALSE(result.completed);
+        EXPECT_FALSE(result.failure.isEmpty());
+        EXPECT_GT(result.imported, 0) << heldByTheProgram;
+        EXPECT_LT(result.imported, 4000) << heldByTheProgram;
+        dbase::Table table;
+        table.openFile(database_.toStdString(), dbase::ShareMode::Shared, dbase::Access::ReadOnly);
+        EXPECT_EQ(table.recordCount(), static_cast<uint32_t>(result.imported));
+        table.last();
+        EXPECT_EQ(table.record().text(kItem - 1), "Item " + std::to_string(result.imported));
+        EXPECT_EQ(result.stoppedAt, result.imported + 2); // the names are line 1
+    }
 }
 
 TEST_F(ImporterTest, AMissingSourceImportsNothingAndSaysWhy) {
