@@ -1,5 +1,9 @@
 #include "exchange/CsvWriter.h"
 
+#include "core/Cp1252.h"
+
+#include <array>
+
 namespace exchange {
 
 CsvWriter::CsvWriter(QIODevice& device, QChar separator) : out_(device), separator_(separator) {
@@ -40,6 +44,65 @@ void CsvWriter::writeRecord(const QStringList& values) {
     const QByteArray bytes = line_.toUtf8();
     out_.append(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
     out_.written();
+}
+
+namespace {
+
+// Each Windows-1252 byte as UTF-8.
+const std::array<std::string, 256>& utf8OfTableBytes() {
+    static const std::array<std::string, 256> table = [] {
+        std::array<std::string, 256> bytes;
+        for (int b = 0; b < 256; ++b) {
+            const char byte = static_cast<char>(b);
+            bytes[static_cast<size_t>(b)] =
+                core::fromTableText(std::string_view(&byte, 1)).toUtf8().toStdString();
+        }
+        return bytes;
+    }();
+    return table;
+}
+
+bool needsQuotes(std::string_view value, char separator) {
+    for (const char c : value)
+        if (c == '"' || c == '\r' || c == '\n' || c == ',' || c == ';' || c == '\t' ||
+            c == separator)
+            return true;
+    return false;
+}
+
+} // namespace
+
+void CsvWriter::writeTableRecord(const std::vector<std::string>& values) {
+    const auto& utf8 = utf8OfTableBytes();
+    const char separator = static_cast<char>(separator_.unicode());
+    std::string& out = out_.buffer();
+    for (size_t i = 0; i < values.size(); ++i) {
+        const std::string& value = values[i];
+        if (i > 0) out.push_back(separator);
+        const bool quoted = needsQuotes(value, separator);
+        if (quoted) out.push_back('"');
+        for (const char c : value) {
+            const auto byte = static_cast<unsigned char>(c);
+            if (byte < 0x80)
+                out.push_back(c);
+            else
+                out.append(utf8[byte]);
+            if (c == '"') out.push_back('"');
+        }
+        if (quoted) out.push_back('"');
+    }
+    if (values.size() == 1 && values[0].empty()) out.append("\"\"");
+    out.append("\r\n");
+    out_.written();
+}
+
+bool CsvWriter::NeedsFormulaGuard(std::string_view text) {
+    size_t at = 0;
+    while (at < text.size() && text[at] == '\'')
+        ++at;
+    if (at == text.size()) return false;
+    const char c = text[at];
+    return c == '=' || c == '+' || c == '-' || c == '@' || c == '\t' || c == '\r';
 }
 
 void CsvWriter::flush() {

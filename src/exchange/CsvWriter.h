@@ -7,6 +7,8 @@
 #include <QStringList>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace exchange {
 
@@ -24,8 +26,17 @@ public:
     CsvWriter& operator=(const CsvWriter&) = delete;
 
     void writeRecord(const QStringList& values);
+    // The same for values in the tables' Windows-1252 bytes, written as UTF-8 without a detour
+    // through QString: the export's way, a million records at a time.
+    void writeTableRecord(const std::vector<std::string>& values);
     // Hands what is buffered to the device; ExchangeError when the device refuses it.
     void flush();
+
+    // Whether a spreadsheet would take the text for a formula (it starts with =, +, -, @, a tab or
+    // a carriage return), or is such a text behind apostrophes. The export writes these texts
+    // with one more apostrophe in front, which spreadsheets show as text and do not evaluate;
+    // the import takes that apostrophe away again, so the value comes back as it was.
+    static bool NeedsFormulaGuard(std::string_view text);
 
 private:
     ByteOutput out_;

@@ -115,36 +115,37 @@ ExportResult writeDelimited(QIODevice& device, dbase::Table& reader, const Expor
     return result;
 }
 
-QString isoDate(const dbase::Date& date) {
-    if (date.isEmpty()) return {};
-    char text[16];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year, date.month, date.day);
-    return QString::fromLatin1(text);
-}
-
 ExportResult writeCsv(QIODevice& device, dbase::Table& reader, const ExportJob& job,
                       const std::vector<Source>& sources, ExchangeProgress& progress) {
     CsvWriter writer(device);
-    QStringList values;
     if (job.firstRow) {
+        QStringList names;
         for (size_t i = 0; i < sources.size(); ++i)
-            values.append(label(job, i));
-        writer.writeRecord(values);
+            names.append(label(job, i));
+        writer.writeRecord(names);
     }
-    std::string text;
+    std::vector<std::string> values(sources.size());
     const ExportResult result = walk(reader, progress, [&](const dbase::Record& record) {
-        values.clear();
-        for (const Source& source : sources) {
+        for (size_t i = 0; i < sources.size(); ++i) {
+            const Source& source = sources[i];
+            std::string& value = values[i];
+            value.clear();
             if (source.type == 'D') {
                 // Spreadsheets take YYYY-MM-DD for a date whatever their locale.
-                values.append(isoDate(record.date(source.index)));
+                const dbase::Date date = record.date(source.index);
+                if (!date.isEmpty()) {
+                    char text[16];
+                    std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year, date.month,
+                                  date.day);
+                    value = text;
+                }
                 continue;
             }
-            text.clear();
-            record.appendText(source.index, text);
-            values.append(core::fromTableText(text));
+            record.appendText(source.index, value);
+            // A text a spreadsheet would evaluate as a formula goes out as text.
+            if (source.type == 'C' && CsvWriter::NeedsFormulaGuard(value)) value.insert(0, 1, '\'');
         }
-        writer.writeRecord(values);
+        writer.writeTableRecord(values);
     });
     writer.flush();
     return result;
