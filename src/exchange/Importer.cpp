@@ -316,14 +316,13 @@ QString notesText(const ImportResult& result, ImportSource source) {
             lines << QString::number(line);
         QString places = (notes.lines.size() == 1 ? where : where + QLatin1Char('s')) +
                          QLatin1Char(' ') + lines.join(QStringLiteral(", "));
-        if (notes.count > static_cast<int64_t>(notes.lines.size()))
-            places += QStringLiteral(", ...");
+        if (notes.moreLines) places += QStringLiteral(", ...");
         const QString text = notes.count == 1 ? one : many.arg(count(notes.count));
         return QStringLiteral("\n%1 (%2).").arg(text, places);
     };
     QString text;
-    text += describe(result.cut, QStringLiteral("1 value was longer than its field and was cut"),
-                     QStringLiteral("%1 values were longer than their fields and were cut"));
+    text += describe(result.cut, QStringLiteral("1 value was cut to fit its field"),
+                     QStringLiteral("%1 values were cut to fit their fields"));
     text += describe(result.zeroed,
                      QStringLiteral("1 value was not a number its field holds and was stored as 0"),
                      QStringLiteral("%1 values were not numbers their fields hold and were "
@@ -339,7 +338,11 @@ QString notesText(const ImportResult& result, ImportSource source) {
 
 void ValueNotes::note(int64_t line) {
     ++count;
-    if (lines.size() < kLinesKept && (lines.empty() || lines.back() != line)) lines.push_back(line);
+    if (!lines.empty() && lines.back() == line) return;
+    if (lines.size() < kLinesKept)
+        lines.push_back(line);
+    else
+        moreLines = true;
 }
 
 ImportResult RunImport(const ImportOptions& options, ExchangeProgress& progress) {

@@ -30,6 +30,7 @@ struct ValueNotes {
     static constexpr size_t kLinesKept = 5;
     int64_t count = 0;
     std::vector<int64_t> lines; // the first kLinesKept lines (or rows), each once
+    bool moreLines = false;     // values on lines after those
 
     void note(int64_t line);
 };

@@ -38,7 +38,8 @@ struct ImportServices {
 // The mapping window: the import fields of the chosen file beside the 22 inventory fields, to
 // be lined up with Up and Down and switched on and off in the USE column, and the import
 // itself, with its running count. Exit, Esc or the close box during a run ask whether to stop
-// it. A finished run closes the window; so does a stopped one that imported anything.
+// it. A finished or stopped run closes the window, and so does a failure that imported
+// anything; after one that imported nothing the user may change the mapping and start again.
 class TMyImport : public ui::ProgramDialog {
 public:
     TMyImport(const ImportServices& services, exchange::ImportSource source, QString path,

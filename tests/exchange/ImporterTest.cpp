@@ -205,15 +205,12 @@ TEST_F(ImporterTest, ABadDateStopsTheImportAndKeepsTheRecordsBeforeIt) {
 TEST_F(ImporterTest, CutAndZeroedValuesAreToldAfterImportComplete) {
     const std::string longItem(45, 'x'); // Item holds 40
     const std::string longerThanAnyValue(300, 'y');
-    const QString path = write("in.txt", "\"Item\",\"Cost\"\r\n"
-                                         "\"" +
-                                             longItem +
-                                             "\",\"1\"\r\n"
-                                             "\"ok\",\"lots\"\r\n"
-                                             "\"" +
-                                             longerThanAnyValue +
-                                             "\",\"2\"\r\n"
-                                             "\"ok\",\"1e30\"\r\n");
+    std::string file = "\"Item\",\"Cost\"\r\n";
+    file += "\"" + longItem + "\",\"1\"\r\n";
+    file += "\"ok\",\"lots\"\r\n";
+    file += "\"" + longerThanAnyValue + "\",\"2\"\r\n";
+    file += "\"ok\",\"1e30\"\r\n";
+    const QString path = write("in.txt", file);
     const ImportResult result = run(ImportSource::Delimited, path, {kItem, kCost});
     ASSERT_TRUE(result.completed);
     EXPECT_EQ(
@@ -224,7 +221,7 @@ TEST_F(ImporterTest, CutAndZeroedValuesAreToldAfterImportComplete) {
     EXPECT_EQ(message.caption, QStringLiteral("Ok"));
     EXPECT_EQ(message.text,
               QStringLiteral("Import Complete.\n\n"
-                             "2 values were longer than their fields and were cut (lines 2, 4).\n"
+                             "2 values were cut to fit their fields (lines 2, 4).\n"
                              "2 values were not numbers their fields hold and were stored as 0 "
                              "(lines 3, 5)."));
 }
@@ -332,7 +329,7 @@ TEST_F(ImporterTest, EveryRowOfADBaseTableIsImported) {
               (Rows{{std::string(40, 'n'), "4", "1/2/2003", "9.75"}, {"", "0", "", "0"}}));
     EXPECT_EQ(exchange::DescribeImport(result, ImportSource::DBase).text,
               QStringLiteral("Import Complete.\n\n"
-                             "1 value was longer than its field and was cut (row 1)."));
+                             "1 value was cut to fit its field (row 1)."));
 }
 
 // The open database chosen as the source: only the rows it had when the run began are read,
@@ -467,6 +464,28 @@ TEST(ImportConversion, Dates) {
         const exchange::DateReading reading = exchange::ReadDate(c.text, format, c.iso);
         EXPECT_EQ(reading.kind, c.kind) << c.text;
         EXPECT_EQ(reading.date, c.date) << c.text;
+    }
+}
+
+TEST(ImportNotes, EachLineIsListedOnceAndTheRestAsMore) {
+    struct Case {
+        std::vector<int64_t> noted;
+        std::vector<int64_t> lines;
+        bool more;
+    };
+    const Case cases[] = {
+        {{2, 2}, {2}, false},
+        {{2, 3, 4, 5, 6}, {2, 3, 4, 5, 6}, false},
+        {{2, 3, 4, 5, 6, 6}, {2, 3, 4, 5, 6}, false},
+        {{2, 3, 4, 5, 6, 7}, {2, 3, 4, 5, 6}, true},
+    };
+    for (const Case& c : cases) {
+        exchange::ValueNotes notes;
+        for (const int64_t line : c.noted)
+            notes.note(line);
+        EXPECT_EQ(notes.count, static_cast<int64_t>(c.noted.size()));
+        EXPECT_EQ(notes.lines, c.lines);
+        EXPECT_EQ(notes.moreLines, c.more);
     }
 }
 
