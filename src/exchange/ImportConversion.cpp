@@ -3,6 +3,7 @@
 #include "core/Cp1252.h"
 #include "dbase/NumberText.h"
 #include "dbase/Table.h"
+#include "exchange/CsvWriter.h"
 
 #include <limits>
 
@@ -150,8 +151,9 @@ ValueFate RecordFiller::store(size_t field, std::string_view value) {
         return number.whole || !number.hasDigits ? ValueFate::Stored : ValueFate::Cut;
     }
     case core::FieldKind::Money: {
+        // An empty amount stays empty, as the export writes an empty one.
         if (withoutBlanks(value).empty()) {
-            table_.setNumber(target.column, 0);
+            table_.clear(target.column);
             return ValueFate::Stored;
         }
         const auto number = dbase::number_text::parse(value);
@@ -192,6 +194,10 @@ std::optional<QString> RecordFiller::storeExactly(size_t field, const QString& v
     std::string_view text = *bytes;
     switch (target.kind) {
     case core::FieldKind::Text: {
+        // The export writes a text a spreadsheet would run as a formula behind one more
+        // apostrophe; that one goes again.
+        if (text.starts_with('\'') && CsvWriter::NeedsFormulaGuard(text.substr(1)))
+            text.remove_prefix(1);
         while (!text.empty() && text.back() == ' ')
             text.remove_suffix(1);
         if (text.size() > target.width)
@@ -202,16 +208,20 @@ std::optional<QString> RecordFiller::storeExactly(size_t field, const QString& v
         return std::nullopt;
     }
     case core::FieldKind::WholeNumber: {
+        // Nothing is made up for a value the file leaves empty.
+        if (withoutBlanks(text).empty()) {
+            table_.clear(target.column);
+            return std::nullopt;
+        }
         const WholeNumberReading number = ReadWholeNumber(text);
-        if (!number.whole && !withoutBlanks(text).empty())
-            return QStringLiteral("\"%1\" is not a whole number").arg(shown(value));
+        if (!number.whole) return QStringLiteral("\"%1\" is not a whole number").arg(shown(value));
         if (!setNumberOrZero(target.column, number.value))
             return QStringLiteral("\"%1\" is too large for the field").arg(shown(value));
         return std::nullopt;
     }
     case core::FieldKind::Money: {
         if (withoutBlanks(text).empty()) {
-            table_.setNumber(target.column, 0);
+            table_.clear(target.column);
             return std::nullopt;
         }
         const auto number = dbase::number_text::parse(text);

@@ -124,9 +124,9 @@ TEST_F(ImporterTest, DelimitedLinesBecomeRecordsByFieldKind) {
          "\"Chair\",\"2\",\"12/31/1999\",\"12.5\"",
          {"Chair", "2", "12/31/1999", "12.5"}},
         {"quantity_digits_then_letters", "\"Lamp\",\"12abc\",\"\",\"1\"", {"Lamp", "12", "", "1"}},
-        {"quantity_empty_is_0", "\"Desk\",\"\",\"\",\"\"", {"Desk", "0", "", "0"}},
-        {"quantity_sign_and_blanks", "\"Bin\",\"  -7\",\"\",\"\"", {"Bin", "-7", "", "0"}},
-        {"date_without_separator", "\"Sofa\",\"1\",\"Dec 31 1999\",\"\"", {"Sofa", "1", "", "0"}},
+        {"quantity_empty_is_0_cost_stays_empty", "\"Desk\",\"\",\"\",\"\"", {"Desk", "0", "", ""}},
+        {"quantity_sign_and_blanks", "\"Bin\",\"  -7\",\"\",\"\"", {"Bin", "-7", "", ""}},
+        {"date_without_separator", "\"Sofa\",\"1\",\"Dec 31 1999\",\"\"", {"Sofa", "1", "", ""}},
         {"money_exponent", "\"TV\",\"1\",\"1/2/2003\",\"1.5e2\"", {"TV", "1", "1/2/2003", "150"}},
         {"money_not_a_number_is_0", "\"Rug\",\"1\",\"\",\"12,50\"", {"Rug", "1", "", "0"}},
         {"short_line_leaves_the_rest_empty", "\"Vase\"", {"Vase", "", "", ""}},
@@ -135,8 +135,8 @@ TEST_F(ImporterTest, DelimitedLinesBecomeRecordsByFieldKind) {
          {"Box", "3", "", "4"}},
         {"doubled_quote_is_one",
          "\"Chair \"\"A\"\"\",\"1\",\"\",\"\"",
-         {"Chair \"A\"", "1", "", "0"}},
-        {"leading_blanks_kept", "\"  Clock\",\"1\",\"\",\"\"", {"  Clock", "1", "", "0"}},
+         {"Chair \"A\"", "1", "", ""}},
+        {"leading_blanks_kept", "\"  Clock\",\"1\",\"\",\"\"", {"  Clock", "1", "", ""}},
     };
     std::string file = "\"Item\",\"Quantity\",\"Purchase Date\",\"Cost\"\r\n\r\n";
     for (const Case& c : cases)
@@ -326,7 +326,7 @@ TEST_F(ImporterTest, EveryRowOfADBaseTableIsImported) {
     ASSERT_TRUE(result.completed) << result.failure.toStdString();
     EXPECT_EQ(result.imported, 2);
     EXPECT_EQ(records({kItem, kQuantity, kPurchDate, kCost}),
-              (Rows{{std::string(40, 'n'), "4", "1/2/2003", "9.75"}, {"", "0", "", "0"}}));
+              (Rows{{std::string(40, 'n'), "4", "1/2/2003", "9.75"}, {"", "0", "", ""}}));
     EXPECT_EQ(exchange::DescribeImport(result, ImportSource::DBase).text,
               QStringLiteral("Import Complete.\n\n"
                              "1 value was cut to fit its field (row 1)."));
@@ -388,14 +388,24 @@ TEST_F(ImporterTest, ALongListOfRefusalsIsCut) {
 
 TEST_F(ImporterTest, ACsvFileInWindows1252WithIsoDatesIsImported) {
     // Semicolons and a byte that is no UTF-8: what a spreadsheet writes in Western Europe.
-    const std::string csv = "Item;Date;Cost\r\n"
-                            "Caf\xE9 table;1999-12-31;1234.5\r\n"
-                            "\"Desk; oak\";12/31/1999;\r\n";
+    // Empty numbers stay empty: nothing is made up for them.
+    const std::string csv = "Item;Date;Cost;Quantity\r\n"
+                            "Caf\xE9 table;1999-12-31;1234.5;3\r\n"
+                            "\"Desk; oak\";12/31/1999;;\r\n";
     const ImportResult result =
-        run(ImportSource::Csv, write("in.csv", csv), {kItem, kPurchDate, kCost});
+        run(ImportSource::Csv, write("in.csv", csv), {kItem, kPurchDate, kCost, kQuantity});
     ASSERT_TRUE(result.completed) << result.failure.toStdString();
-    EXPECT_EQ(records({kItem, kPurchDate, kCost}),
-              (Rows{{"Caf\xE9 table", "12/31/1999", "1234.5"}, {"Desk; oak", "12/31/1999", "0"}}));
+    EXPECT_EQ(records({kItem, kPurchDate, kCost, kQuantity}),
+              (Rows{{"Caf\xE9 table", "12/31/1999", "1234.5", "3"},
+                    {"Desk; oak", "12/31/1999", "", ""}}));
+}
+
+// What the export put behind an apostrophe, so that a spreadsheet would not run it, comes
+// back without it; an apostrophe of the text's own stays.
+TEST_F(ImporterTest, TheApostropheBeforeAFormulaIsTakenAway) {
+    const std::string csv = "Item\r\n'=1+1\r\n''=x\r\n'plain\r\n'-3\r\n";
+    ASSERT_TRUE(run(ImportSource::Csv, write("in.csv", csv), {kItem}).completed);
+    EXPECT_EQ(records({kItem}), (Rows{{"=1+1"}, {"'=x"}, {"'plain"}, {"-3"}}));
 }
 
 TEST_F(ImporterTest, CsvFieldNamesComeFromTheFirstLine) {
