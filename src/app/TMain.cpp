@@ -567,19 +567,24 @@ void TMain::DoExport() {
 
 void TMain::DoImport() {
     if (settings_.BrowseMode) return;
-    guarded([&] {
-        TImportFormat::run(this, ImportServices{.settings = settings_,
-                                                .messages = messages_,
-                                                .dialogs = dialogs_,
-                                                .databasePath = lastDatabase(),
-                                                .dateFormat = table_.dateFormat(),
-                                                .recordsAdded = [this] {
-                                                    table_.refresh();
-                                                    if (model()) model()->refresh();
-                                                    grid_->selectCurrent();
-                                                    DisplayCount();
-                                                }});
-    });
+    ImportServices services{.settings = settings_,
+                            .messages = messages_,
+                            .dialogs = dialogs_,
+                            .databasePath = lastDatabase(),
+                            .dateFormat = table_.dateFormat()};
+    // The records go in while the grid leaves the table alone; afterwards it shows them.
+    services.releaseDatabase = [this] {
+        if (model()) model()->setSuspended(true);
+        table_.close();
+    };
+    services.reopenDatabase = [this] {
+        if (model()) model()->setSuspended(false);
+        openMainTable(false);
+        if (model()) model()->reset();
+        SetViewerOptions();
+        grid_->selectCurrent();
+    };
+    guarded([&] { TImportFormat::run(this, std::move(services)); });
     DisplayCount();
 }
 

@@ -144,6 +144,12 @@ ValueFate RecordFiller::store(size_t field, std::string_view value) {
         return cut ? ValueFate::Cut : ValueFate::Stored;
     }
     case core::FieldKind::WholeNumber: {
+        // An empty quantity stays empty, as the export writes an empty one: a blank is not a
+        // count of none, and every record must come back as it went out.
+        if (withoutBlanks(value).empty()) {
+            table_.clear(target.column);
+            return ValueFate::Stored;
+        }
         const WholeNumberReading number = ReadWholeNumber(value);
         if (!setNumberOrZero(target.column, number.value) || number.overflow ||
             (!number.hasDigits && !withoutBlanks(value).empty()))

@@ -280,7 +280,19 @@ void TMyImport::StartButtonClick() {
     setRunning(true);
     showCount(0);
     Progress progress(*this);
-    const exchange::ImportResult result = exchange::RunImport(options, progress);
+    std::optional<QString> reopenFailure;
+    exchange::ImportResult result;
+    try {
+        if (services_.releaseDatabase) services_.releaseDatabase();
+        result = exchange::RunImport(options, progress);
+    } catch (const std::exception& e) {
+        result.failure = QString::fromLocal8Bit(e.what());
+    }
+    try {
+        if (services_.reopenDatabase) services_.reopenDatabase();
+    } catch (const std::exception& e) {
+        reopenFailure = QString::fromLocal8Bit(e.what());
+    }
     setRunning(false);
     showCount(result.imported);
     if (result.imported > 0 && services_.recordsAdded) services_.recordsAdded();
@@ -291,6 +303,11 @@ void TMyImport::StartButtonClick() {
         {.caption = message.caption,
          .text = message.text,
          .icon = failed ? core::MessageIcon::Error : core::MessageIcon::Information});
+    if (reopenFailure) {
+        services_.messages.show({.caption = QStringLiteral("Error"),
+                                 .text = *reopenFailure,
+                                 .icon = core::MessageIcon::Error});
+    }
     // After a failure that imported nothing the user may change the mapping and try again;
     // otherwise the import is over (starting again would add the same records twice).
     if (!failed || result.imported > 0) ProgramDialog::done(QDialog::Accepted);

@@ -31,6 +31,11 @@ struct ImportServices {
     std::optional<dbase::DateFormat> dateFormat{};
     // Told after a run that added records: the main window shows them and their count.
     std::function<void()> recordsAdded{};
+    // Around a run: the main window lets go of the database (so that the import can have it to
+    // itself and write in bulk when no one else has it open) and takes it again afterwards,
+    // whatever happened. May throw.
+    std::function<void()> releaseDatabase{};
+    std::function<void()> reopenDatabase{};
     // Opens the help at a keyword; none: the Help button is disabled.
     std::function<void(const QString& keyword)> help{};
 };

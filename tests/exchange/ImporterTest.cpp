@@ -124,7 +124,7 @@ TEST_F(ImporterTest, DelimitedLinesBecomeRecordsByFieldKind) {
          "\"Chair\",\"2\",\"12/31/1999\",\"12.5\"",
          {"Chair", "2", "12/31/1999", "12.5"}},
         {"quantity_digits_then_letters", "\"Lamp\",\"12abc\",\"\",\"1\"", {"Lamp", "12", "", "1"}},
-        {"quantity_empty_is_0_cost_stays_empty", "\"Desk\",\"\",\"\",\"\"", {"Desk", "0", "", ""}},
+        {"empty_quantity_and_cost_stay_empty", "\"Desk\",\"\",\"\",\"\"", {"Desk", "", "", ""}},
         {"quantity_sign_and_blanks", "\"Bin\",\"  -7\",\"\",\"\"", {"Bin", "-7", "", ""}},
         {"date_without_separator", "\"Sofa\",\"1\",\"Dec 31 1999\",\"\"", {"Sofa", "1", "", ""}},
         {"money_exponent", "\"TV\",\"1\",\"1/2/2003\",\"1.5e2\"", {"TV", "1", "1/2/2003", "150"}},
@@ -326,7 +326,7 @@ TEST_F(ImporterTest, EveryRowOfADBaseTableIsImported) {
     ASSERT_TRUE(result.completed) << result.failure.toStdString();
     EXPECT_EQ(result.imported, 2);
     EXPECT_EQ(records({kItem, kQuantity, kPurchDate, kCost}),
-              (Rows{{std::string(40, 'n'), "4", "1/2/2003", "9.75"}, {"", "0", "", ""}}));
+              (Rows{{std::string(40, 'n'), "4", "1/2/2003", "9.75"}, {"", "", "", ""}}));
     EXPECT_EQ(exchange::DescribeImport(result, ImportSource::DBase).text,
               QStringLiteral("Import Complete.\n\n"
                              "1 value was cut to fit its field (row 1)."));
