@@ -8,6 +8,11 @@ namespace exchange {
 
 CsvWriter::CsvWriter(QIODevice& device, QChar separator) : out_(device), separator_(separator) {
     out_.append("\xEF\xBB\xBF");
+    byteKinds_.fill(kPlain);
+    for (size_t b = 0x80; b < byteKinds_.size(); ++b)
+        byteKinds_[b] = kWide;
+    for (const char c : {'"', '\r', '\n', ',', ';', '\t', static_cast<char>(separator.unicode())})
+        byteKinds_[static_cast<unsigned char>(c)] = kQuote;
 }
 
 CsvWriter::~CsvWriter() = default;
@@ -62,14 +67,6 @@ const std::array<std::string, 256>& utf8OfTableBytes() {
     return table;
 }
 
-bool needsQuotes(std::string_view value, char separator) {
-    for (const char c : value)
-        if (c == '"' || c == '\r' || c == '\n' || c == ',' || c == ';' || c == '\t' ||
-            c == separator)
-            return true;
-    return false;
-}
-
 } // namespace
 
 void CsvWriter::writeTableRecord(const std::vector<std::string>& values) {
@@ -79,7 +76,14 @@ void CsvWriter::writeTableRecord(const std::vector<std::string>& values) {
     for (size_t i = 0; i < values.size(); ++i) {
         const std::string& value = values[i];
         if (i > 0) out.push_back(separator);
-        const bool quoted = needsQuotes(value, separator);
+        unsigned char kind = kPlain;
+        for (const char c : value)
+            kind |= byteKinds_[static_cast<unsigned char>(c)];
+        if (kind == kPlain) {
+            out.append(value); // most values: ASCII with nothing to quote
+            continue;
+        }
+        const bool quoted = (kind & kQuote) != 0;
         if (quoted) out.push_back('"');
         for (const char c : value) {
             const auto byte = static_cast<unsigned char>(c);

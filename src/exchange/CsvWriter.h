@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,7 +40,11 @@ public:
     static bool NeedsFormulaGuard(std::string_view text);
 
 private:
+    // What a table byte asks of a value: nothing, quotes around it, or a longer UTF-8 form.
+    enum : unsigned char { kPlain = 0, kQuote = 1, kWide = 2 };
+
     ByteOutput out_;
+    std::array<unsigned char, 256> byteKinds_{};
     QChar separator_;
     QString line_;
 };

@@ -134,10 +134,12 @@ ExportResult writeCsv(QIODevice& device, dbase::Table& reader, const ExportJob& 
                 // Spreadsheets take YYYY-MM-DD for a date whatever their locale.
                 const dbase::Date date = record.date(source.index);
                 if (!date.isEmpty()) {
-                    char text[16];
-                    std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year, date.month,
-                                  date.day);
-                    value = text;
+                    const int parts[] = {date.year / 100, date.year % 100, date.month, date.day};
+                    for (size_t p = 0; p < 4; ++p) {
+                        if (p >= 2) value.push_back('-');
+                        value.push_back(static_cast<char>('0' + parts[p] / 10));
+                        value.push_back(static_cast<char>('0' + parts[p] % 10));
+                    }
                 }
                 continue;
             }
@@ -312,9 +314,12 @@ ExportResult writeDBaseFile(dbase::Table& reader, const ExportJob& job,
     {
         dbase::Table out;
         out.openFile(temporary.path(), dbase::ShareMode::Exclusive, dbase::Access::ReadWrite);
+        // A new table nobody else sees yet: its records go out in blocks.
+        out.beginBulkAppend();
         result = walk(reader, progress, [&](const dbase::Record& record) {
             copyRecord(record, sources, columns, out);
         });
+        out.endBulkAppend();
         out.close();
     }
     if (result.cancelled) return result;
