@@ -253,12 +253,16 @@ void TMyExport::swapRows(int row, int other) {
     grid->setCurrentCell(other, column);
 }
 
+// Both give the keyboard back to the grid, so that the arrow keys go on choosing rows after
+// Alt+U or Alt+D.
 void TMyExport::UpButtonClick() {
+    ui->ExportGrid->setFocus();
     const int row = ui->ExportGrid->currentRow();
     if (row > 0 && row < kFields) swapRows(row, row - 1);
 }
 
 void TMyExport::DownButtonClick() {
+    ui->ExportGrid->setFocus();
     const int row = ui->ExportGrid->currentRow();
     if (row >= 0 && row < kFields - 1) swapRows(row, row + 1);
 }

@@ -219,13 +219,17 @@ void TMyImport::swapRows(int row, int other) {
     grid->setCurrentCell(other, std::max(grid->currentColumn(), 0));
 }
 
+// Both give the keyboard back to the grid, so that the arrow keys go on choosing rows after
+// Alt+U or Alt+D.
 void TMyImport::UpButtonClick() {
+    ui->ImportGrid->setFocus();
     const int row = ui->ImportGrid->currentRow();
     if (row <= 0) return;
     swapRows(row, row - 1);
 }
 
 void TMyImport::DownButtonClick() {
+    ui->ImportGrid->setFocus();
     const int row = ui->ImportGrid->currentRow();
     if (row < 0 || row + 1 >= ui->ImportGrid->rowCount()) return;
     swapRows(row, row + 1);
