@@ -25,11 +25,6 @@ TColorConfig::TColorConfig(Services services, QWidget* parent)
     : ProgramDialog(services.settings, parent), ui(std::make_unique<Ui::TColorConfig>()),
       services_(services), working_(appearance::StartingColors(services.settings, services.kind)) {
     ui->setupUi(this);
-    QFont title = designFont(13);
-    title.setBold(true);
-    for (QLabel* label : {ui->WindowLabel, ui->RadioLabel, ui->CheckLabel, ui->EditLabel,
-                          ui->ComboLabel, ui->ListLabel})
-        label->setFont(title);
     finishDesign({.fontPixels = 13, .moveUp = true});
 
     ui->ColorSets->addItem(QString());

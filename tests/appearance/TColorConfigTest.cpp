@@ -278,13 +278,20 @@ TEST_F(ColorWindowTest, RunTellsWhetherOkChangedColors) {
 TEST_F(ColorWindowTest, Screenshots) {
     const QString folder = qEnvironmentVariable("VANTOREL_SCREENSHOTS");
     if (folder.isEmpty()) GTEST_SKIP() << "VANTOREL_SCREENSHOTS not set";
-    for (const char* name : {"Gray Mist", "Christmas Season", "Midnight Black"}) {
+    const struct {
+        const char* combination;
+        double scale;
+    } shots[] = {{"Gray Mist", 1.0}, {"Christmas Season", 1.0}, {"Midnight Black", 1.6}};
+    for (const auto& shot : shots) {
+        settings_.ScaleFactor = shot.scale;
         TColorConfig window(services(appearance::AllWindowsKind));
         window.show();
-        choose(window, name);
+        choose(window, shot.combination);
         QTest::qWait(50);
-        window.grab().save(folder + QStringLiteral("/color-config-%1.png")
-                                        .arg(QString::fromLatin1(name).replace(u' ', u'-')));
+        window.grab().save(folder +
+                           QStringLiteral("/color-config-%1-%2.png")
+                               .arg(QString::fromLatin1(shot.combination).replace(u' ', u'-'))
+                               .arg(shot.scale));
     }
 }
 
