@@ -147,6 +147,8 @@ TEST(HelpWindowTest, OneWindowOpensEachKeywordsPageAndGoesBack) {
     EXPECT_EQ(list->count(), help::HelpTopics().size());
 
     // F1 inside the help goes to the contents; Esc closes the window, which is kept for reuse.
+    help->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(help));
     QTest::keyClick(help, Qt::Key_F1);
     EXPECT_EQ(help->currentTopic(), help::ContentsTopic());
     QTest::keyClick(help, Qt::Key_Escape);
