@@ -45,7 +45,7 @@ THelpWindow::THelpWindow(QWidget* parent)
     ui->setupUi(this);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setWindowFlag(Qt::WindowMinMaxButtonsHint, true);
-    ui->Splitter->setSizes({220, 540});
+    ui->Splitter->setSizes({270, 490});
     ui->TopicView->document()->setDefaultStyleSheet(kPageStyle);
     ui->TopicView->setAccessibleName(QStringLiteral("Help page"));
     ui->SearchEdit->setPlaceholderText(QStringLiteral("for example: sort order"));
@@ -73,7 +73,9 @@ THelpWindow::THelpWindow(QWidget* parent)
             &QPushButton::setEnabled);
     connect(ui->TopicView, &QTextBrowser::forwardAvailable, ui->ForwardButton,
             &QPushButton::setEnabled);
-    connect(ui->TopicView, &QTextBrowser::sourceChanged, this, &THelpWindow::sourceChanged);
+    // The browser tells of the new page before its source() gives it: take the signal's.
+    connect(ui->TopicView, &QTextBrowser::sourceChanged, this,
+            [this](const QUrl& url) { selectInList(help::TopicFile(url)); });
 
     // F1 inside the help leads to its contents.
     auto* contents = new QShortcut(QKeySequence::HelpContents, this);
@@ -175,11 +177,10 @@ void THelpWindow::fillTopicList(const QList<help::HelpTopic>& topics) {
         auto* item = new QListWidgetItem(topic.title, ui->TopicList);
         item->setData(Qt::UserRole, topic.file);
     }
-    sourceChanged();
+    selectInList(currentTopic());
 }
 
-void THelpWindow::sourceChanged() {
-    const QString file = currentTopic();
+void THelpWindow::selectInList(const QString& file) {
     for (int row = 0; row < ui->TopicList->count(); ++row) {
         QListWidgetItem* item = ui->TopicList->item(row);
         if (item->data(Qt::UserRole).toString() == file) {

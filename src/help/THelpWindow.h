@@ -49,7 +49,8 @@ protected:
 
 private:
     void fillTopicList(const QList<help::HelpTopic>& topics);
-    void sourceChanged();
+    // Marks the page's line in the list, when the list holds it.
+    void selectInList(const QString& file);
     void moveBelow(QWidget* host);
 
     std::unique_ptr<Ui::THelpWindow> ui;

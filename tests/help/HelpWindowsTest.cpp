@@ -120,6 +120,9 @@ TEST(HelpWindowTest, OneWindowOpensEachKeywordsPageAndGoesBack) {
     ASSERT_NE(help, nullptr);
     EXPECT_TRUE(help->isVisible());
     EXPECT_EQ(help->currentTopic(), help::TopicForKeyword(QStringLiteral("Export Window")));
+    QListWidget* list = child<QListWidget>(*help, "TopicList");
+    ASSERT_NE(list->currentItem(), nullptr);
+    EXPECT_EQ(list->currentItem()->data(Qt::UserRole).toString(), help->currentTopic());
     ShowHelp(&asker, QString());
     EXPECT_EQ(THelpWindow::instance(), help);
     EXPECT_EQ(help->currentTopic(), help::ContentsTopic());
@@ -129,7 +132,6 @@ TEST(HelpWindowTest, OneWindowOpensEachKeywordsPageAndGoesBack) {
     EXPECT_EQ(help->currentTopic(), help::ContentsTopic());
 
     // The list follows the page showing, and a pick in it opens that page.
-    QListWidget* list = child<QListWidget>(*help, "TopicList");
     ASSERT_NE(list->currentItem(), nullptr);
     EXPECT_EQ(list->currentItem()->data(Qt::UserRole).toString(), help::ContentsTopic());
     help->TopicListClick(list->item(3));
