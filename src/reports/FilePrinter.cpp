@@ -104,6 +104,13 @@ void SavePdf(const ReportPages& pages, const QString& path, const QString& title
             throw PrintError(QStringLiteral("%1 could not be written.").arg(shown));
         }
     }
+    // The file's own buffer still holds the last bytes: a disk that refuses them must be found
+    // here, since commit() would put the cut file in place.
+    if (!file.flush()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        throw PrintError(QStringLiteral("%1 could not be written: %2.").arg(shown, reason));
+    }
     if (!file.commit())
         throw PrintError(
             QStringLiteral("%1 could not be written: %2.").arg(shown, file.errorString()));

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <string>
 
 namespace {
@@ -257,6 +259,21 @@ TEST(SavePdf, AFailedSaveLeavesTheOldFile) {
                      reports::PrintError);
     }
     EXPECT_EQ(test_support::readAll(path), "the old file");
+    // A disk that fills up within the last few kilobytes, which the file's own buffer holds
+    // until it is closed.
+    const std::string whole = folder.file("whole.pdf");
+    reports::SavePdf(report, QString::fromStdString(whole), QString());
+    const auto size = static_cast<rlim_t>(std::filesystem::file_size(whole));
+    for (const rlim_t limit : {size - 1, size - 100, size - 3000}) {
+        {
+            test_support::FileSizeLimit cut(limit);
+            ASSERT_TRUE(cut.ok());
+            EXPECT_THROW(reports::SavePdf(report, QString::fromStdString(path), QString()),
+                         reports::PrintError)
+                << "limit " << limit << " of " << size;
+        }
+        EXPECT_TRUE(test_support::readAll(path) == "the old file") << "limit " << limit;
+    }
 
     try {
         reports::SavePdf(report, QString::fromStdString(folder.file("no/such/folder/r.pdf")),
