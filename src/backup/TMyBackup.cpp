@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QStorageInfo>
+#include <QTimer>
 #include <QTreeView>
 
 TMyBackup::TMyBackup(Services services, QWidget* parent)
@@ -34,6 +35,17 @@ TMyBackup::TMyBackup(Services services, QWidget* parent)
     setUpButtons(ui->StartButton, ui->CancelButton, ui->HelpButton);
     connect(ui->StartButton, &QPushButton::clicked, this, &TMyBackup::StartButtonClick);
     connect(ui->DriveBox, &QComboBox::currentIndexChanged, this, &TMyBackup::DriveBoxChange);
+    // The model reads and sorts folders in the background: the chosen folder is brought into
+    // view again each time its neighbours arrive or move.
+    auto keepInView = [this] {
+        QTimer::singleShot(0, this, [this] {
+            if (ui->DirBox->currentIndex().isValid())
+                ui->DirBox->scrollTo(ui->DirBox->currentIndex(),
+                                     QAbstractItemView::PositionAtCenter);
+        });
+    };
+    connect(folders_, &QFileSystemModel::directoryLoaded, this, keepInView);
+    connect(folders_, &QFileSystemModel::layoutChanged, this, keepInView);
 }
 
 TMyBackup::~TMyBackup() = default;
