@@ -4,6 +4,8 @@
 #include "core/InventoryFile.h"
 #include "core/MessageService.h"
 #include "core/Settings.h"
+#include "dbase/Error.h"
+#include "dbase/Table.h"
 
 #include <QCursor>
 #include <QFile>
@@ -152,7 +154,23 @@ bool BackUpDatabase(Host& host, const QString& folder) {
     }
 
     WaitCursor wait;
-    const CopyResult copy = CopyFile(source, destination, host.progress);
+    CopyResult copy;
+    {
+        // Held for sole use while it is read, so that no one changes it half-way through the
+        // copy; a file the engine cannot open is copied as it is.
+        dbase::Table hold;
+        try {
+            core::OpenTable(hold, core::LocateTable(source), dbase::ShareMode::Exclusive,
+                            dbase::Access::ReadOnly);
+        } catch (const dbase::LockError&) {
+            wait.release();
+            show(host, QStringLiteral("Error"), kBackupExclusive);
+            resume();
+            return false;
+        } catch (const dbase::Error&) {
+        }
+        copy = CopyFile(source, destination, host.progress);
+    }
     wait.release();
     if (!copy.copied) {
         failure(host, kBackupFailed, {.failedFile = name, .reason = copy.problem});

@@ -81,7 +81,11 @@ void TMyBackup::fillDrives() {
     const QSignalBlocker quiet(ui->DriveBox);
     ui->DriveBox->clear();
     for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
-        if (!volume.isValid() || !volume.isReady()) continue;
+        // A volume that cannot take a file (a read-only medium, a single file mounted on its
+        // own) is no place for a backup.
+        if (!volume.isValid() || !volume.isReady() || volume.isReadOnly() ||
+            !QFileInfo(volume.rootPath()).isDir())
+            continue;
         // Removable media are known by their names; the path tells where they are mounted.
         const QString name = volume.displayName();
         const QString text = name == volume.rootPath()

@@ -5,11 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <iostream>
 #include <string>
 #include <unistd.h>
 
 namespace backup_test {
+
+// Marks the running test as skipped; the caller then returns.
+inline void SkipBecause(const std::string& why) {
+    GTEST_SKIP() << why;
+}
 
 // Read-only folders mean nothing to root, who may write anything: as root the current test runs
 // again as the user "nobody" and passes or fails with that run. Returns true when the caller
@@ -17,7 +21,7 @@ namespace backup_test {
 inline bool RunningAsUser() {
     if (::geteuid() != 0) return true;
     if (::access("/usr/sbin/runuser", X_OK) != 0) {
-        ADD_FAILURE() << "running as root and runuser is missing";
+        SkipBecause("running as root and runuser is missing");
         return false;
     }
     char self[PATH_MAX] = {};
@@ -32,7 +36,7 @@ inline bool RunningAsUser() {
         "' --gtest_filter=" + test->test_suite_name() + "." + test->name());
     // 126 and 127: "nobody" may not run this program (a build folder closed to others).
     if (run.exitCode == 126 || run.exitCode == 127) {
-        std::cout << "[  SKIPPED ] cannot run as nobody: " << run.output << "\n";
+        SkipBecause("cannot run as nobody: " + run.output);
         return false;
     }
     EXPECT_EQ(run.exitCode, 0) << run.output;
