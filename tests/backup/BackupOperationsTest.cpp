@@ -7,6 +7,7 @@
 #include "core/MessageService.h"
 #include "core/Settings.h"
 #include "dbase/Table.h"
+#include "support/FileSizeLimit.h"
 #include "support/Files.h"
 
 #include <QDir>
@@ -216,6 +217,25 @@ TEST_F(BackupOperationsTest, ABackupToAReadOnlyFolderSaysWhatWasNotCopied) {
     EXPECT_EQ(readAll(backups_.file("BRAND.LST")), "old\r\n");
 }
 
+TEST_F(BackupOperationsTest, ABackupCutByAFullDiskKeepsTheOlderBackup) {
+    writeAll(backups_.file("MASTER.DBF"), "last week's backup");
+    backup::Host h = host();
+    bool done = true;
+    {
+        test_support::FileSizeLimit full(original_.size() / 2);
+        ASSERT_TRUE(full.ok());
+        done = backup::BackUpDatabase(h, q(backups_.folder()));
+    }
+    EXPECT_FALSE(done);
+    EXPECT_TRUE(lastText().startsWith(backup::BackupFailedText() +
+                                      QStringLiteral("\n\nNot copied: MASTER.DBF (")))
+        << lastText().toStdString();
+    EXPECT_EQ(readAll(backups_.file("MASTER.DBF")), "last week's backup");
+    EXPECT_EQ(filesIn(backups_.folder()), QStringList{QStringLiteral("MASTER.DBF")});
+    EXPECT_EQ(readAll(database_), original_);
+    EXPECT_TRUE(main_.isOpen());
+}
+
 // ---- Restore of a database ----------------------------------------------------------------
 
 TEST_F(BackupOperationsTest, RestoreOverTheOpenDatabaseReplacesItAndBuildsTheIndex) {
@@ -328,6 +348,23 @@ TEST_F(BackupOperationsTest, ARestoredDatabaseThatCannotBeOpenedGivesTheOldOneBa
     EXPECT_EQ(settings_.LastDatabase, database_);
     EXPECT_TRUE(main_.isOpen());
     EXPECT_EQ(main_.recordCount(), 2u);
+}
+
+TEST_F(BackupOperationsTest, ARestoreCutByAFullDiskKeepsTheOpenDatabase) {
+    const std::string backupFile = backups_.file("MASTER.DBF");
+    makeDatabase(backupFile, {"Vase", "Rug", "Chair", "Clock"});
+    backup::Host h = host();
+    bool done = true;
+    {
+        test_support::FileSizeLimit full(original_.size() / 2);
+        ASSERT_TRUE(full.ok());
+        done = backup::RestoreDatabase(h, q(backupFile));
+    }
+    EXPECT_FALSE(done);
+    EXPECT_TRUE(lastText().startsWith(backup::RestoreFailedText())) << lastText().toStdString();
+    EXPECT_EQ(readAll(database_), original_);
+    EXPECT_EQ(filesIn(program_.folder()), QStringList{QStringLiteral("MASTER.DBF")});
+    EXPECT_TRUE(main_.isOpen());
 }
 
 TEST_F(BackupOperationsTest, RestoreOfTheProgramsOwnFileIsRefused) {
