@@ -7,6 +7,9 @@
 #include "app/RecentFiles.h"
 #include "app/TMySortOrder.h"
 #include "app/TableMaintenance.h"
+#include "appearance/TColorConfig.h"
+#include "backup/TMyBackup.h"
+#include "backup/TMyRestore.h"
 #include "core/Cp1252.h"
 #include "core/DataFolders.h"
 #include "core/DatabaseFiles.h"
@@ -22,6 +25,9 @@
 #include "exchange/TImportFormat.h"
 #include "exchange/TMyExport.h"
 #include "exchange/TSearchAndReplace.h"
+#include "help/TAboutBox.h"
+#include "help/THelpWindow.h"
+#include "help/TTipOfDay.h"
 #include "reports/ReportFile.h"
 #include "reports/TMyReport.h"
 #include "ui/WindowAppearance.h"
@@ -39,6 +45,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QTimer>
 
 // The icons live in the app library, which a static library must register by hand.
 static void initResources() {
@@ -58,7 +65,8 @@ QString fromNative(const std::string& path) {
 TMain::TMain(Services services, QWidget* parent)
     : QMainWindow(parent), ui((initResources(), std::make_unique<Ui::TMain>())),
       settings_(services.settings), messages_(services.messages), dialogs_(services.dialogs),
-      arguments_(std::move(services.arguments)), screenSize_(services.screenSize) {
+      arguments_(std::move(services.arguments)), screenSize_(services.screenSize),
+      offerTips_(services.offerTips) {
     ui->setupUi(this);
     QFont windowFont(QStringLiteral("Arial"));
     windowFont.setPixelSize(14);
@@ -311,7 +319,8 @@ void TMain::SetViewerOptions() {
 
 void TMain::DoViewer() {
     if (settings_.BrowseMode) return;
-    TViewConfig::run(this, settings_, messages_, dialogs_);
+    TViewConfig::run(this, settings_, messages_, dialogs_,
+                     [this](const QString& keyword) { DoHelp(keyword); });
     SetViewerOptions();
 }
 
@@ -479,7 +488,8 @@ void TMain::createWindows() {
                     if (model()) model()->reset();
                     SetViewerOptions();
                 },
-            .pickEntries = [this, listOf](int number) { return pickLists_->edit(listOf(number)); }},
+            .pickEntries = [this, listOf](int number) { return pickLists_->edit(listOf(number)); },
+            .showHelp = [this](const QString& keyword) { DoHelp(keyword); }},
         this);
     // The table keeps its filter across closing and opening: once is enough.
     table_.setFilter(viewing::MakeSearchFilter(settings_, search_->criteria()));
@@ -494,7 +504,8 @@ void TMain::createWindows() {
                             .searchFilter = [this] { return searchFilter(); },
                             .endSearch = [this] { DoEndSearch(); },
                             .resumeSearch = [this] { resumeSearch(); },
-                            .today = [] { return core::Today(); }},
+                            .today = [] { return core::Today(); },
+                            .help = [this](const QString& keyword) { DoHelp(keyword); }},
         this);
     editWindow_ = std::make_unique<TMyEdit>(
         TMyEdit::Services{.settings = settings_,
@@ -515,7 +526,8 @@ void TMain::createWindows() {
                                   grid_->selectCurrent();
                                   DisplayCount();
                               },
-                          .currentChanged = [this] { grid_->selectCurrent(); }},
+                          .currentChanged = [this] { grid_->selectCurrent(); },
+                          .showHelp = [this](const QString& keyword) { DoHelp(keyword); }},
         this);
 }
 
@@ -561,7 +573,8 @@ void TMain::DoExport() {
                                       .searchFilter = [this] { return searchFilter(); },
                                       .endSearch = [this] { DoEndSearch(); },
                                       .resumeSearch = [this] { resumeSearch(); },
-                                      .fieldLabel = [this](int n) { return viewerLabel(n); }});
+                                      .fieldLabel = [this](int n) { return viewerLabel(n); },
+                                      .help = [this](const QString& keyword) { DoHelp(keyword); }});
     });
 }
 
@@ -571,7 +584,8 @@ void TMain::DoImport() {
                             .messages = messages_,
                             .dialogs = dialogs_,
                             .databasePath = lastDatabase(),
-                            .dateFormat = table_.dateFormat()};
+                            .dateFormat = table_.dateFormat(),
+                            .help = [this](const QString& keyword) { DoHelp(keyword); }};
     // The records go in while the grid leaves the table alone; afterwards it shows them.
     services.releaseDatabase = [this] {
         if (model()) model()->setSuspended(true);
@@ -586,6 +600,88 @@ void TMain::DoImport() {
     };
     guarded([&] { TImportFormat::run(this, std::move(services)); });
     DisplayCount();
+}
+
+// What backup and restore need of the main window: the database closed and opened again (a
+// restore may change which), the search ended for the run and back on afterwards, the pick
+// lists and report definitions saved and read again.
+TBackupWindow::Services TMain::backupServices() {
+    TBackupWindow::Services services{.settings = settings_,
+                                     .messages = messages_,
+                                     .dialogs = dialogs_,
+                                     .databasePath = lastDatabase()};
+    services.inUse = [](const QString& path) { return core::DBaseInUse(path); };
+    services.closeMainTable = [this] {
+        if (model()) model()->setSuspended(true);
+        table_.close();
+    };
+    services.openMainTableShared = [this](bool rebuildIndex) {
+        if (model()) model()->setSuspended(false);
+        openMainTable(rebuildIndex);
+        if (model()) model()->reset();
+        grid_->selectCurrent();
+        DisplayCount();
+    };
+    services.SetViewerOptions = [this] { SetViewerOptions(); };
+    services.searchActive = [this] { return settings_.SearchActive; };
+    services.endSearch = [this] { DoEndSearch(); };
+    services.enableEndSearch = [this] { EnableEndSearch(); };
+    services.saveLists = [this] {
+        if (pickLists_) pickLists_->SaveAllLists();
+    };
+    services.reloadLists = [this] {
+        if (!pickLists_) return;
+        pickLists_->LoadAllList();
+        for (int i = 0; i < editing::kPickListCount; ++i)
+            pickLists_->LoadGridList(static_cast<editing::PickList>(i));
+    };
+    services.reloadReports = [this] {
+        if (reports_) reports_->LoadReportBox();
+    };
+    services.help = [this](const QString& keyword) { DoHelp(keyword); };
+    return services;
+}
+
+// A restore may bring back another database: the main window follows LastDatabase.
+void TMain::DoBackup() {
+    guarded([&] { TMyBackup::run(this, backupServices()); });
+    DisplayCount();
+}
+
+void TMain::DoRestore() {
+    guarded([&] { TMyRestore::run(this, backupServices()); });
+    if (model() && model()->isSuspended()) model()->setSuspended(false);
+    DisplayCount();
+}
+
+// The help window at a keyword's topic; no keyword: its contents page.
+void TMain::DoHelp(const QString& keyword) {
+    ShowHelp(this, keyword);
+}
+
+void TMain::DoTips() {
+    TTipOfDay::run(this, TTipOfDay::Services{.settings = settings_});
+}
+
+void TMain::DoAbout() {
+    TAboutBox::run(this, TAboutBox::Services{.settings = settings_});
+}
+
+// The tip of the day once, when the window first becomes the active one, after it has painted.
+bool TMain::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate && offerTips_ && !tipsOffered_ && !startupFailed_) {
+        tipsOffered_ = true;
+        if (settings_.ShowTips) QTimer::singleShot(0, this, [this] { DoTips(); });
+    }
+    return QMainWindow::event(event);
+}
+
+// Other windows take their colors each time they show; the main window takes its own again now.
+void TMain::DoColors(int kind) {
+    const bool changed = TColorConfig::run(
+        this, TColorConfig::Services{
+                  .settings = settings_, .messages = messages_, .dialogs = dialogs_, .kind = kind});
+    if (changed) SetColors();
 }
 
 // The run has the database to itself: the grid leaves the table alone until it is open again.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/MainLayout.h"
+#include "backup/TBackupWindow.h"
 #include "core/Settings.h"
 #include "dbase/Table.h"
 #include "reports/ReportDefinition.h"
@@ -34,6 +35,7 @@ class PickLists;
 class TMyEdit;
 class TMyLocateDialog;
 class TMySearch;
+
 class TMyReport;
 struct MainTableHost;
 
@@ -55,6 +57,9 @@ public:
         QStringList arguments; // the command line after the program name
         // The screen as start-up measures it; tests may give their own.
         std::optional<QSize> screenSize{};
+        // Shows the tip of the day when the window is first activated, while the settings ask
+        // for it. Off for tests, which must not meet a window they did not open.
+        bool offerTips = false;
     };
 
     explicit TMain(Services services, QWidget* parent = nullptr);
@@ -99,6 +104,14 @@ public:
     void DoExport();
     void DoImport();
     void MenuSearchReplaceClick();
+    // The color configuration for one kind of window (1 main, 2 edit, 3 search, 4 reports,
+    // 5 configuration windows, 6 all of them).
+    void DoColors(int kind);
+    void DoHelp(const QString& keyword);
+    void DoBackup();
+    void DoRestore();
+    void DoTips();
+    void DoAbout();
     // The user fonts onto the window's controls, at once after a font is chosen.
     void SetFonts();
 
@@ -110,6 +123,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -135,6 +149,7 @@ private:
     dbase::Table::Filter searchFilter() const;
     void resumeSearch();
     QString viewerLabel(int catalogueNumber) const;
+    TBackupWindow::Services backupServices();
     QString lastDatabase() const;
     void setLastDatabase(const QString& path);
 
@@ -161,6 +176,8 @@ private:
     bool startupFailed_ = false;
     bool shown_ = false;
     bool startedInBrowseMode_ = false; // "/BROWSE" on the command line
+    bool offerTips_ = false;
+    bool tipsOffered_ = false;
     bool databaseReadOnly_ = false;
 
     std::unique_ptr<MainLayout> layout_;

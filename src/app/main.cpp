@@ -16,7 +16,11 @@ int main(int argc, char** argv) {
     ui::QtDialogService dialogs;
     QStringList arguments = QApplication::arguments();
     arguments.removeFirst();
-    TMain main({settings, messages, dialogs, arguments});
+    TMain main({.settings = settings,
+                .messages = messages,
+                .dialogs = dialogs,
+                .arguments = arguments,
+                .offerTips = true});
     if (main.startupFailed()) return 1;
     main.createWindows();
     main.show();

@@ -118,8 +118,7 @@ TMyExport::TMyExport(Services services, QWidget* parent)
         button->setAutoDefault(false);
         button->setDefault(false);
     }
-    // There are no help topics yet.
-    ui->HelpButton->setEnabled(false);
+    ui->HelpButton->setEnabled(static_cast<bool>(services_.help));
 
     connect(grid, &QTableWidget::cellDoubleClicked, this, &TMyExport::ExportGridDblClick);
     connect(ui->UpButton, &QPushButton::clicked, this, &TMyExport::UpButtonClick);
@@ -423,7 +422,9 @@ bool TMyExport::askToStop() {
     return stopRequested_;
 }
 
-void TMyExport::HelpButtonClick() {}
+void TMyExport::HelpButtonClick() {
+    if (services_.help) services_.help(QStringLiteral("Export Window"));
+}
 
 // ---------------------------------------------------------------------------------------------
 // Closing

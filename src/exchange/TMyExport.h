@@ -40,6 +40,8 @@ public:
         std::function<void()> resumeSearch{};
         // The field's name in the first line: its label in the viewer. None: the display name.
         std::function<QString(int catalogueNumber)> fieldLabel{};
+        // Opens the help at a keyword; none: the Help button is disabled.
+        std::function<void(const QString& keyword)> help{};
     };
 
     explicit TMyExport(Services services, QWidget* parent = nullptr);

@@ -46,8 +46,9 @@ TMyReport::TMyReport(Services services, QWidget* parent)
     for (QPushButton* button : {ui->ModifyButton, ui->NewButton, ui->PrintButton, ui->FileButton,
                                 ui->PdfButton, ui->InsButton, ui->HelpButton, ui->ExitButton})
         button->setAutoDefault(false);
-    // There are no help topics yet.
-    ui->HelpButton->setEnabled(false);
+    ui->HelpButton->setEnabled(static_cast<bool>(services_.help));
+    connect(ui->HelpButton, &QPushButton::clicked, this,
+            [this] { services_.help(QStringLiteral("Report Window")); });
     ui->ReportBox->setAccessibleName(QStringLiteral("Report Selection"));
 
     connect(ui->ViewButton, &QPushButton::clicked, this, &TMyReport::ViewButtonClick);
@@ -210,7 +211,8 @@ void TMyReport::design(bool newReport, int recordNumber) {
                           .table = services_.table,
                           .definition = services_.definition,
                           .intl = services_.intl,
-                          .today = services_.today},
+                          .today = services_.today,
+                          .help = services_.help},
                          newReport ? TUserReport::Mode::NewReport : TUserReport::Mode::Modify,
                          recordNumber, this);
     showDesigner(designer);

@@ -45,6 +45,8 @@ public:
         std::function<void()> endSearch{};
         std::function<void()> resumeSearch{};
         std::function<dbase::Date()> today{};
+        // Opens the help at a keyword; none: the Help button is disabled.
+        std::function<void(const QString& keyword)> help{};
     };
 
     explicit TMyReport(Services services, QWidget* parent = nullptr);

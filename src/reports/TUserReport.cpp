@@ -62,8 +62,9 @@ TUserReport::TUserReport(Services services, Mode mode, int recordNumber, QWidget
     for (QPushButton* button : {ui->SetFonts, ui->SpecifyButton, ui->UpdateButton, ui->CancelButton,
                                 ui->DeleteButton, ui->SampleButton, ui->HelpButton})
         button->setAutoDefault(false);
-    // There are no help topics yet.
-    ui->HelpButton->setEnabled(false);
+    ui->HelpButton->setEnabled(static_cast<bool>(services_.help));
+    connect(ui->HelpButton, &QPushButton::clicked, this,
+            [this] { services_.help(QStringLiteral("User Defined Reports")); });
     // Labels name the boxes they stand beside, for the keyboard and the screen reader.
     ui->ReportNameLabel->setBuddy(ui->ReportName);
     ui->NumLinesLabel->setBuddy(ui->NumLines);

@@ -44,6 +44,8 @@ public:
         reports::ReportDefinition& definition;
         reports::IntlSettings intl{};
         std::function<dbase::Date()> today{};
+        // Opens the help at a keyword; none: the Help button is disabled.
+        std::function<void(const QString& keyword)> help{};
     };
 
     enum class Mode { NewReport, Modify };

@@ -1,6 +1,8 @@
 #include "app/MainWindowFixture.h"
 #include "core/FieldCatalogue.h"
 #include "core/IniFile.h"
+#include "help/HelpTopics.h"
+#include "help/THelpWindow.h"
 
 #include <QAction>
 #include <QDir>
@@ -436,18 +438,33 @@ TEST_F(MainWindowTest, ReportsOpenTheReportWindowWithTheBuiltInReports) {
     EXPECT_TRUE(messages_.messages().empty());
 }
 
-// Help has no topics yet: none of its ways offers what it cannot do.
-TEST_F(MainWindowTest, HelpWaitsForItsTopics) {
+// Every way to the help opens its contents page; the tips and the about box open their windows.
+// The two product information items have nothing to show yet.
+TEST_F(MainWindowTest, HelpOpensItsContentsAndTheInformationWindows) {
     auto main = start();
     main->show();
+    test_support::ModalWatcher watcher;
     for (const char* mode : {"MenuSpeed", "MenuButtons"}) {
         child<QAction>(*main, mode)->trigger();
-        for (const char* item :
-             {"MenuContents", "MenuTips", "MenuAbout", "MenuOtherProd", "MenuOrder"})
+        for (const char* item : {"MenuOtherProd", "MenuOrder"})
             EXPECT_FALSE(child<QAction>(*main, item)->isEnabled()) << item;
-        EXPECT_FALSE(child<QToolButton>(*main, "HelpSpeed")->isEnabled());
-        EXPECT_FALSE(child<QPushButton>(*main, "HelpButton")->isEnabled());
+        for (const char* item : {"MenuContents", "MenuTips", "MenuAbout"})
+            EXPECT_TRUE(child<QAction>(*main, item)->isEnabled()) << item;
     }
+    child<QPushButton>(*main, "HelpButton")->click();
+    ASSERT_NE(THelpWindow::instance(), nullptr);
+    EXPECT_TRUE(THelpWindow::instance()->isVisible());
+    EXPECT_EQ(THelpWindow::instance()->currentTopic(), help::ContentsTopic());
+    THelpWindow::instance()->close();
+    child<QAction>(*main, "MenuSpeed")->trigger();
+    child<QToolButton>(*main, "HelpSpeed")->click();
+    EXPECT_TRUE(THelpWindow::instance()->isVisible());
+    THelpWindow::instance()->close();
+
+    child<QAction>(*main, "MenuTips")->trigger();
+    child<QAction>(*main, "MenuAbout")->trigger();
+    EXPECT_EQ(watcher.opened(),
+              (QStringList{QStringLiteral("TTipOfDay"), QStringLiteral("TAboutBox")}));
 }
 
 // The desktop adds a display name to every window title; the program sets none, so the title is
