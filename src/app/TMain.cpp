@@ -39,12 +39,16 @@
 #include "viewing/TMySearch.h"
 #include "viewing/TViewConfig.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QTimer>
 
 // The icons live in the app library, which a static library must register by hand.
@@ -68,6 +72,7 @@ TMain::TMain(Services services, QWidget* parent)
       arguments_(std::move(services.arguments)), screenSize_(services.screenSize),
       offerTips_(services.offerTips) {
     ui->setupUi(this);
+    qApp->installEventFilter(this); // F1 for every window of the program
     QFont windowFont(QStringLiteral("Arial"));
     windowFont.setPixelSize(14);
     setFont(windowFont);
@@ -665,6 +670,32 @@ void TMain::DoTips() {
 
 void TMain::DoAbout() {
     TAboutBox::run(this, TAboutBox::Services{.settings = settings_});
+}
+
+// F1 in any window of the program: the topic of that window, as its Help button or menu item
+// opens it; the contents page for the main window and for windows without a topic of their own.
+// The help window answers F1 itself.
+bool TMain::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(event)->key() != Qt::Key_F1 ||
+        static_cast<QKeyEvent*>(event)->modifiers() != Qt::NoModifier)
+        return QMainWindow::eventFilter(watched, event);
+    QWidget* window = QApplication::activeWindow();
+    if (!window || qobject_cast<QDialog*>(window) == THelpWindow::instance())
+        return QMainWindow::eventFilter(watched, event);
+    if (window != this) {
+        auto* button = window->findChild<QAbstractButton*>(QStringLiteral("HelpButton"));
+        if (button && button->isVisible() && button->isEnabled()) {
+            button->click();
+            return true;
+        }
+        auto* item = window->findChild<QAction*>(QStringLiteral("MenuHelp"));
+        if (item && item->isEnabled()) {
+            item->trigger();
+            return true;
+        }
+    }
+    DoHelp(QString());
+    return true;
 }
 
 // The tip of the day once, when the window first becomes the active one, after it has painted.

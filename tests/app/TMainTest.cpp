@@ -461,6 +461,12 @@ TEST_F(MainWindowTest, HelpOpensItsContentsAndTheInformationWindows) {
     EXPECT_TRUE(THelpWindow::instance()->isVisible());
     THelpWindow::instance()->close();
 
+    // F1 anywhere in the main window: its help.
+    QApplication::setActiveWindow(main.get());
+    QTest::keyClick(main->findChild<QTableView*>(QStringLiteral("ViewerGrid")), Qt::Key_F1);
+    EXPECT_TRUE(THelpWindow::instance()->isVisible());
+    THelpWindow::instance()->close();
+
     child<QAction>(*main, "MenuTips")->trigger();
     child<QAction>(*main, "MenuAbout")->trigger();
     EXPECT_EQ(watcher.opened(),
