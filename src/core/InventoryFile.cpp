@@ -139,4 +139,13 @@ void RemoveMDXByte(const QString& path) {
     if (file.error() != QFileDevice::NoError) throw writeError(path, file);
 }
 
+std::unique_ptr<dbase::Table> OpenReader(const dbase::Table& table, dbase::Table::Filter filter) {
+    auto reader = std::make_unique<dbase::Table>();
+    reader->openFile(table.path(), dbase::ShareMode::Shared, dbase::Access::ReadOnly);
+    reader->setDateFormat(table.dateFormat());
+    reader->selectIndex(table.selectedIndex());
+    reader->setFilter(std::move(filter));
+    return reader;
+}
+
 } // namespace core

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -37,6 +38,11 @@ std::string toNativePath(const QString& path);
 // Opens the table at the location; engine failures throw dbase::Error.
 void OpenTable(dbase::Table& table, const TableLocation& location, dbase::ShareMode share,
                dbase::Access access);
+
+// A reader of its own on the table's file, read-only, in the table's order and date format and
+// with this filter (none: every record). A report or an export walks it, so the grid's cursor
+// stays where the user left it. Throws dbase::Error when the file cannot be opened.
+std::unique_ptr<dbase::Table> OpenReader(const dbase::Table& table, dbase::Table::Filter filter);
 
 // True when the file at the path is an inventory table of this program: exactly the 22
 // catalogue columns in catalogue order, names compared without regard to case. On false the

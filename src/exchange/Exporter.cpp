@@ -2,6 +2,7 @@
 
 #include "core/Cp1252.h"
 #include "core/FieldCatalogue.h"
+#include "core/InventoryFile.h"
 #include "core/TextFormat.h"
 #include "exchange/ByteInput.h"
 #include "exchange/CsvWriter.h"
@@ -336,16 +337,6 @@ ExportResult writeDBaseFile(dbase::Table& reader, const ExportJob& job,
 
 } // namespace
 
-std::unique_ptr<dbase::Table> OpenExportReader(const dbase::Table& table,
-                                               dbase::Table::Filter filter) {
-    auto reader = std::make_unique<dbase::Table>();
-    reader->openFile(table.path(), dbase::ShareMode::Shared, dbase::Access::ReadOnly);
-    reader->setDateFormat(table.dateFormat());
-    reader->selectIndex(table.selectedIndex());
-    reader->setFilter(std::move(filter));
-    return reader;
-}
-
 ExportResult RunExport(const dbase::Table& table, const ExportJob& job,
                        ExchangeProgress& progress) {
     // Writing over the open database would replace its records with the export's.
@@ -355,7 +346,7 @@ ExportResult RunExport(const dbase::Table& table, const ExportJob& job,
                                 .arg(QDir::toNativeSeparators(job.path))
                                 .toStdString());
     }
-    std::unique_ptr<dbase::Table> reader = OpenExportReader(table, job.filter);
+    std::unique_ptr<dbase::Table> reader = core::OpenReader(table, job.filter);
     reader->setBulkReading(true);
     const std::vector<Source> sources = sourcesOf(*reader, job.fields);
     if (job.format == ExportFormat::DBase) return writeDBaseFile(*reader, job, sources, progress);

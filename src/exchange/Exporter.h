@@ -26,12 +26,6 @@ struct ExportResult {
     bool cancelled = false;
 };
 
-// A reader of its own on the table's file, in the table's order and date format, with this
-// filter (none: every record): the export walks it, so the grid's cursor stays where the user
-// left it. Throws dbase::Error when the file cannot be opened.
-std::unique_ptr<dbase::Table> OpenExportReader(const dbase::Table& table,
-                                               dbase::Table::Filter filter);
-
 // Writes the records of the table (its order, the job's filter) to the job's file.
 //
 // Nothing is ever half-written: the file is made under a temporary name in the target's

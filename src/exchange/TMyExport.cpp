@@ -9,6 +9,7 @@
 #include "core/TextFormat.h"
 #include "exchange/ExchangeProgress.h"
 #include "exchange/Exporter.h"
+#include "ui/StringGrid.h"
 #include "ui/WindowAppearance.h"
 
 #include <QApplication>
@@ -93,19 +94,9 @@ TMyExport::TMyExport(Services services, QWidget* parent)
         {.fontPixels = 14, .colors = &core::Settings::ConfigureWindowColors, .moveUp = true});
 
     QTableWidget* grid = ui->ExportGrid;
-    grid->setColumnCount(2);
-    grid->setRowCount(kFields);
+    ui::SetUpStringGrid(grid, 2, kFields);
     grid->setHorizontalHeaderLabels({QStringLiteral("FIELD"), QStringLiteral("EXPORT IT")});
-    grid->verticalHeader()->hide();
-    grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    grid->horizontalHeader()->setSectionsClickable(false);
-    grid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->setWordWrap(false);
     grid->setAccessibleName(QStringLiteral("Fields to export"));
     grid->installEventFilter(this);
     ui->MyGauge->setAccessibleName(QStringLiteral("Export Progress"));

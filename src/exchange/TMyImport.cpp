@@ -8,6 +8,8 @@
 #include "core/Settings.h"
 #include "core/TextFormat.h"
 
+#include "ui/StringGrid.h"
+
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -93,19 +95,10 @@ TMyImport::TMyImport(const ImportServices& services, exchange::ImportSource sour
     }
 
     QTableWidget* grid = ui->ImportGrid;
-    grid->setColumnCount(3);
+    ui::SetUpStringGrid(grid, 3, grid->rowCount());
     grid->setHorizontalHeaderLabels({QStringLiteral("VANTOREL FIELDS"),
                                      QStringLiteral("IMPORT FIELDS"), QStringLiteral("USE")});
-    grid->verticalHeader()->hide();
-    grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    grid->horizontalHeader()->setSectionsClickable(false);
-    grid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->setWordWrap(false);
     grid->setAccessibleName(QStringLiteral("Import fields"));
     grid->installEventFilter(this);
     ui->ImportCount->setAccessibleName(QStringLiteral("Records imported"));

@@ -13,16 +13,6 @@
 
 namespace reports {
 
-std::unique_ptr<dbase::Table> OpenReportReader(const dbase::Table& table,
-                                               dbase::Table::Filter filter) {
-    auto reader = std::make_unique<dbase::Table>();
-    reader->openFile(table.path(), dbase::ShareMode::Shared, dbase::Access::ReadOnly);
-    reader->setDateFormat(table.dateFormat());
-    reader->selectIndex(table.selectedIndex());
-    reader->setFilter(std::move(filter));
-    return reader;
-}
-
 ReportResult ProduceReport(const ReportGenerator& generator, const ReportDefinition& definition,
                            dbase::Table& reader, const ReportOutput& output,
                            ReportProgress& progress) {

@@ -34,12 +34,6 @@ struct ReportOutput {
     QSizeF paper{8.5, 11.0};
 };
 
-// A reader of its own on the table's file, in the table's order, with this filter (none:
-// every record): the report walks it, so the grid's cursor stays where the user left it.
-// Throws dbase::Error when the file cannot be opened.
-std::unique_ptr<dbase::Table> OpenReportReader(const dbase::Table& table,
-                                               dbase::Table::Filter filter);
-
 // Runs the report to the output. Throws what the generator throws (ReportError, the engine's
 // dbase::Error) and PrintError from a printer.
 ReportResult ProduceReport(const ReportGenerator& generator, const ReportDefinition& definition,

@@ -4,6 +4,7 @@
 
 #include "core/Cp1252.h"
 #include "core/DialogService.h"
+#include "core/InventoryFile.h"
 #include "core/MessageService.h"
 #include "core/Settings.h"
 #include "reports/BuiltInReports.h"
@@ -288,7 +289,7 @@ bool TMyReport::DoIt(reports::ReportOutput output) {
     try {
         const dbase::Table::Filter filter =
             !entire && services_.searchFilter ? services_.searchFilter() : nullptr;
-        std::unique_ptr<dbase::Table> reader = reports::OpenReportReader(services_.table, filter);
+        std::unique_ptr<dbase::Table> reader = core::OpenReader(services_.table, filter);
         output.paper = services_.dialogs.paperSize();
         const reports::ReportGenerator generator(
             services_.definition, services_.settings, services_.intl,

@@ -4,6 +4,7 @@
 
 #include "core/Cp1252.h"
 #include "core/DialogService.h"
+#include "core/InventoryFile.h"
 #include "core/MessageService.h"
 #include "core/Settings.h"
 #include "core/TextFormat.h"
@@ -470,7 +471,7 @@ void TUserReport::SampleButtonClick() {
     saveOutVars(sample);
     reports::ReportPages pages;
     try {
-        std::unique_ptr<dbase::Table> reader = reports::OpenReportReader(services_.table, nullptr);
+        std::unique_ptr<dbase::Table> reader = core::OpenReader(services_.table, nullptr);
         const reports::ReportGenerator generator(sample, services_.settings, services_.intl,
                                                  services_.today ? services_.today()
                                                                  : dbase::Date{});

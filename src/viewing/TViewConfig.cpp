@@ -8,6 +8,7 @@
 #include "core/MessageService.h"
 #include "core/Settings.h"
 #include "core/TextFormat.h"
+#include "ui/StringGrid.h"
 #include "ui/WindowAppearance.h"
 #include "viewing/ViewerOptions.h"
 #include "viewing/ViewerSettings.h"
@@ -163,17 +164,7 @@ const QString& TViewConfig::helpKeyword(int page) {
 // Creating and showing
 
 void TViewConfig::setUpGrid(QTableWidget* grid, int firstWidth, int secondWidth) {
-    grid->setColumnCount(secondWidth > 0 ? 2 : 1);
-    grid->setRowCount(kFields);
-    grid->verticalHeader()->hide();
-    grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    grid->horizontalHeader()->setSectionsClickable(false);
-    grid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid->setWordWrap(false);
+    ui::SetUpStringGrid(grid, secondWidth > 0 ? 2 : 1, kFields);
     grid->setColumnWidth(0, firstWidth);
     if (secondWidth > 0) grid->setColumnWidth(1, secondWidth);
 }
