@@ -101,14 +101,20 @@ ExportResult writeDelimited(QIODevice& device, dbase::Table& reader, const Expor
         }
         writer.writeLine(values);
     }
-    std::string text;
     const ExportResult result = walk(reader, progress, [&](const dbase::Record& record) {
         for (size_t i = 0; i < sources.size(); ++i) {
-            text.clear();
-            record.appendText(sources[i].index, text);
+            std::string& value = values[i];
+            value.clear();
+            record.appendText(sources[i].index, value);
             // Doubling quotes never touches the blanks at either end, so trimming first gives
-            // the same entry.
-            values[i] = core::TrimBlanks(text);
+            // the same entry. Only the space character is a blank here.
+            const size_t end = value.find_last_not_of(' ');
+            if (end == std::string::npos) {
+                value.clear();
+                continue;
+            }
+            value.erase(end + 1);
+            value.erase(0, value.find_first_not_of(' '));
         }
         writer.writeLine(values);
     });
