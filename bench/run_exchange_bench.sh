@@ -67,6 +67,8 @@ best() { printf '%s\n' "$@" | sort -g | head -n 1; }
 table=$scratch/INV.DBF
 echo "== creating $table ($records records)" >&2
 "$maker" create "$table" "$records" >/dev/null 2>&1 || die "bench_report create failed"
+# The new table on disk first, so that its writeback does not slow the first measurements.
+sync
 cat -- "$table" >/dev/null
 
 declare -A time
