@@ -324,8 +324,7 @@ void TMain::SetViewerOptions() {
 
 void TMain::DoViewer() {
     if (settings_.BrowseMode) return;
-    TViewConfig::run(this, settings_, messages_, dialogs_,
-                     [this](const QString& keyword) { DoHelp(keyword); });
+    TViewConfig::run(this, settings_, messages_, dialogs_, helpService());
     SetViewerOptions();
 }
 
@@ -494,7 +493,7 @@ void TMain::createWindows() {
                     SetViewerOptions();
                 },
             .pickEntries = [this, listOf](int number) { return pickLists_->edit(listOf(number)); },
-            .showHelp = [this](const QString& keyword) { DoHelp(keyword); }},
+            .showHelp = helpService()},
         this);
     // The table keeps its filter across closing and opening: once is enough.
     table_.setFilter(viewing::MakeSearchFilter(settings_, search_->criteria()));
@@ -510,7 +509,7 @@ void TMain::createWindows() {
                             .endSearch = [this] { DoEndSearch(); },
                             .resumeSearch = [this] { resumeSearch(); },
                             .today = [] { return core::Today(); },
-                            .help = [this](const QString& keyword) { DoHelp(keyword); }},
+                            .help = helpService()},
         this);
     editWindow_ = std::make_unique<TMyEdit>(
         TMyEdit::Services{.settings = settings_,
@@ -532,7 +531,7 @@ void TMain::createWindows() {
                                   DisplayCount();
                               },
                           .currentChanged = [this] { grid_->selectCurrent(); },
-                          .showHelp = [this](const QString& keyword) { DoHelp(keyword); }},
+                          .showHelp = helpService()},
         this);
 }
 
@@ -579,7 +578,7 @@ void TMain::DoExport() {
                                       .endSearch = [this] { DoEndSearch(); },
                                       .resumeSearch = [this] { resumeSearch(); },
                                       .fieldLabel = [this](int n) { return viewerLabel(n); },
-                                      .help = [this](const QString& keyword) { DoHelp(keyword); }});
+                                      .help = helpService()});
     });
 }
 
@@ -590,20 +589,30 @@ void TMain::DoImport() {
                             .dialogs = dialogs_,
                             .databasePath = lastDatabase(),
                             .dateFormat = table_.dateFormat(),
-                            .help = [this](const QString& keyword) { DoHelp(keyword); }};
-    // The records go in while the grid leaves the table alone; afterwards it shows them.
-    services.releaseDatabase = [this] {
-        if (model()) model()->setSuspended(true);
-        table_.close();
-    };
+                            .help = helpService()};
+    services.releaseDatabase = [this] { releaseMainTable(); };
     services.reopenDatabase = [this] {
-        if (model()) model()->setSuspended(false);
-        openMainTable(false);
-        if (model()) model()->reset();
+        retakeMainTable(false);
         SetViewerOptions();
-        grid_->selectCurrent();
     };
     guarded([&] { TImportFormat::run(this, std::move(services)); });
+    DisplayCount();
+}
+
+// For a run that opens the database itself (an import, a backup or restore): the main table lets
+// go of it, and the grid keeps showing the rows it holds without reading the table.
+void TMain::releaseMainTable() {
+    if (model()) model()->setSuspended(true);
+    table_.close();
+}
+
+// After such a run: the database LastDatabase names open again (its sort index built anew when
+// asked), and the grid reading it.
+void TMain::retakeMainTable(bool rebuildIndex) {
+    if (model()) model()->setSuspended(false);
+    openMainTable(rebuildIndex);
+    if (model()) model()->reset();
+    grid_->selectCurrent();
     DisplayCount();
 }
 
@@ -616,17 +625,8 @@ TBackupWindow::Services TMain::backupServices() {
                                      .dialogs = dialogs_,
                                      .databasePath = lastDatabase()};
     services.inUse = [](const QString& path) { return core::DBaseInUse(path); };
-    services.closeMainTable = [this] {
-        if (model()) model()->setSuspended(true);
-        table_.close();
-    };
-    services.openMainTableShared = [this](bool rebuildIndex) {
-        if (model()) model()->setSuspended(false);
-        openMainTable(rebuildIndex);
-        if (model()) model()->reset();
-        grid_->selectCurrent();
-        DisplayCount();
-    };
+    services.closeMainTable = [this] { releaseMainTable(); };
+    services.openMainTableShared = [this](bool rebuildIndex) { retakeMainTable(rebuildIndex); };
     services.SetViewerOptions = [this] { SetViewerOptions(); };
     services.searchActive = [this] { return settings_.SearchActive; };
     services.endSearch = [this] { DoEndSearch(); };
@@ -643,20 +643,27 @@ TBackupWindow::Services TMain::backupServices() {
     services.reloadReports = [this] {
         if (reports_) reports_->LoadReportBox();
     };
-    services.help = [this](const QString& keyword) { DoHelp(keyword); };
+    services.help = helpService();
     return services;
 }
 
 // A restore may bring back another database: the main window follows LastDatabase.
+// A run that failed to open the database again leaves it closed, but the grid reading again.
 void TMain::DoBackup() {
     guarded([&] { TMyBackup::run(this, backupServices()); });
+    if (model()) model()->setSuspended(false);
     DisplayCount();
 }
 
 void TMain::DoRestore() {
     guarded([&] { TMyRestore::run(this, backupServices()); });
-    if (model() && model()->isSuspended()) model()->setSuspended(false);
+    if (model()) model()->setSuspended(false);
     DisplayCount();
+}
+
+// What the windows call for their Help button.
+std::function<void(const QString&)> TMain::helpService() {
+    return [this](const QString& keyword) { DoHelp(keyword); };
 }
 
 // The help window at a keyword's topic; no keyword: its contents page.

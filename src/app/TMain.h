@@ -151,6 +151,9 @@ private:
     void resumeSearch();
     QString viewerLabel(int catalogueNumber) const;
     TBackupWindow::Services backupServices();
+    std::function<void(const QString&)> helpService();
+    void releaseMainTable();
+    void retakeMainTable(bool rebuildIndex);
     QString lastDatabase() const;
     void setLastDatabase(const QString& path);
 
